@@ -1,0 +1,7 @@
+#pragma once
+#include "tovcore/Api.h"
+
+namespace tovui {
+// A loaded module as the OS knows it: on Linux the handle dlopen returns.
+using ModuleHandle = void*;
+}  // namespace tovui

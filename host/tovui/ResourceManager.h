@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include "tovcore/Api.h"
+#include "tovui/Module.h"
+
+namespace tovui {
+
+// Finds the resources embedded in one module, by type and name, case-insensitively.
+class TOV_API OS_ResourceManager {
+ public:
+  explicit OS_ResourceManager(ModuleHandle module);
+  ~OS_ResourceManager();
+  OS_ResourceManager(const OS_ResourceManager&) = delete;
+  OS_ResourceManager& operator=(const OS_ResourceManager&) = delete;
+
+  // The resource's bytes, or nothing when the module holds no such resource.
+  std::optional<std::string_view> FindResource(std::string_view type, std::string_view name) const;
+  ModuleHandle Module() const { return module_; }
+
+  static int LiveCount();  // for tests: how many managers exist
+
+ private:
+  ModuleHandle module_;
+};
+
+}  // namespace tovui

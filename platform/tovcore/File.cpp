@@ -1,0 +1,46 @@
+#include "tovcore/File.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tovcore/Error.h"
+
+namespace tovcore {
+
+File::File(const UString& path) : path_(path), native_(UTF16ToUTF8(path)) {}
+
+bool File::Exists() const {
+  struct stat st {};
+  return !native_.empty() && ::stat(native_.c_str(), &st) == 0;
+}
+
+void File::Create(bool failIfExists) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
+  const int fd = ::open(native_.c_str(), flags, 0666);
+  if (fd < 0) {
+    ThrowError(0, "$$$/tovcore/file/Error/Create=Cannot create the file @0: @1", 105, 50, true, {path_},
+               {UTF8ToUTF16(std::strerror(errno))}, {}, {});
+  }
+  ::close(fd);
+}
+
+void File::Delete() {
+  if (::unlink(native_.c_str()) != 0 && errno != ENOENT) {
+    ThrowError(0, "$$$/tovcore/file/Error/Delete=Cannot delete the file @0: @1", 105, 51, true, {path_},
+               {UTF8ToUTF16(std::strerror(errno))}, {}, {});
+  }
+}
+
+std::uint64_t File::Size(int /*flags*/) const {
+  struct stat st {};
+  if (::stat(native_.c_str(), &st) != 0) {
+    ThrowError(0, "$$$/tovcore/file/Error/Size=Cannot read the size of @0: @1", 105, 52, true, {path_},
+               {UTF8ToUTF16(std::strerror(errno))}, {}, {});
+  }
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+}  // namespace tovcore

@@ -1,0 +1,42 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "StreamErrors.h"
+#include "tovcore/ByteStreams.h"
+
+namespace tovcore {
+
+IPlatformByteStream::IPlatformByteStream(const File& file, int /*flags*/) : file_(file) {
+  fd_ = ::open(file.NativePath().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) detail::throwStreamError("$$$/tovcore/file/Error/OpenRead=Cannot open @0 for reading: @1", 60, file_, errno);
+}
+
+IPlatformByteStream::~IPlatformByteStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void IPlatformByteStream::ReadBlock(void* destination, std::uint32_t count) {
+  auto* out = static_cast<std::uint8_t*>(destination);
+  std::uint64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(position_ + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      position_ += done;
+      detail::throwStreamError("$$$/tovcore/file/Error/Read=Cannot read from @0: @1", 61, file_, n < 0 ? errno : 0);
+    }
+    done += static_cast<std::uint64_t>(n);
+  }
+  position_ += done;
+}
+
+std::uint64_t IPlatformByteStream::CurPos() const { return position_; }
+
+void IPlatformByteStream::CurPos(std::uint64_t position) {
+  if (position > static_cast<std::uint64_t>(INT64_MAX)) {
+    detail::throwStreamError("$$$/tovcore/file/Error/Seek=Cannot seek in @0: @1", 62, file_, EINVAL);
+  }
+  position_ = position;
+}
+
+}  // namespace tovcore

@@ -1,0 +1,150 @@
+#include "plugin/Dispatcher.h"
+
+#include <array>
+
+namespace varn {
+
+namespace {
+
+using namespace varnapi;
+
+using Handler = std::int32_t (*)(VarnWavInterface&, std::uint64_t parameter, void* request);
+
+struct SelectorRow {
+  bool needsRequest;
+  bool needsParameter;
+  std::int32_t checkFailure;  // what a missing argument gives
+  Handler handler;            // nullptr: no operation (unknown selector)
+};
+
+template <typename Request>
+Request* takeSink(VarnWavInterface& plugin, void* request) {
+  auto* typed = static_cast<Request*>(request);
+  plugin.setMessageSink(typed->getMessageSink());
+  return typed;
+}
+
+WaveFileWrapper* handleOf(std::uint64_t parameter) { return WaveFileWrapper::fromHandle(parameter); }
+
+constexpr std::uint32_t kLastSelector = 19;
+
+constexpr std::array<SelectorRow, kLastSelector + 1> kSelectors{{
+    // 0: self-description, without a sink.
+    {true, false, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t, void* r) {
+       auto* request = static_cast<PlugInInfoRequest*>(r);
+       request->setInterfaceVersion(1, 2);
+       return p.describePlugIn(request);
+     }},
+    // 1, 2: the request may be null and is not passed.
+    {false, false, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t, void*) { return p.onSelector1(); }},
+    {false, false, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t, void*) { return p.shutDown(); }},
+    // 3
+    {true, false, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t, void* r) { return p.onSelector3(takeSink<Selector3Request>(p, r)); }},
+    // 4
+    {true, false, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t, void* r) {
+       auto* request = takeSink<Selector4Request>(p, r);
+       request->notifyValue(0);
+       return p.onSelector4(request);
+     }},
+    // 5
+    {true, false, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t, void* r) { return p.openForReading(takeSink<OpenFileRequest>(p, r)); }},
+    // 6
+    {true, true, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t h, void* r) {
+       return p.getFileInfo(handleOf(h), takeSink<HostAudioFormat>(p, r));
+     }},
+    // 7
+    {true, true, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t h, void* r) {
+       return p.readSamples(handleOf(h), static_cast<ReadSamplesRequest*>(r));
+     }},
+    // 8: destination, then count, then offset.
+    {true, true, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t h, void* r) {
+       auto* request = static_cast<ReadSampleBytesRequest*>(r);
+       void* destination = request->getDestination();
+       const std::int64_t count = request->getByteCount();
+       const std::uint64_t offset = request->getByteOffset();
+       return p.readStoredSamples(handleOf(h), offset, count, destination);
+     }},
+    // 9
+    {true, true, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t h, void* r) {
+       return p.onSelector9(handleOf(h), static_cast<Selector9Request*>(r));
+     }},
+    // 10: destination, then length, offset and block index.
+    {true, true, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t h, void* r) {
+       auto* request = static_cast<ReadBlockRequest*>(r);
+       void* destination = request->getDestination();
+       const std::int64_t length = request->getLength();
+       const std::int64_t offset = request->getOffset();
+       const std::int32_t index = request->getBlockIndex();
+       return p.readMetadataBlock(handleOf(h), index, offset, length, destination);
+     }},
+    // 11
+    {false, true, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t h, void*) { return p.onSelector11(h); }},
+    // 12
+    {false, true, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t h, void*) { return p.closeHandle(handleOf(h)); }},
+    // 13
+    {true, false, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t, void* r) { return p.getDefaultFormat(takeSink<HostAudioFormat>(p, r)); }},
+    // 14
+    {true, false, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t, void* r) {
+       return p.describeExport(takeSink<ExportDescriptionRequest>(p, r));
+     }},
+    // 15: value, then parent window, then format; the flag goes back only on success.
+    {true, false, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t, void* r) {
+       auto* request = takeSink<SettingsDialogRequest>(p, r);
+       const std::int64_t value = request->getDialogValue();
+       void* parent = request->getParentWindow();
+       HostAudioFormat* format = request->getAudioFormat();
+       std::uint8_t cancelled = 0;
+       const std::int32_t result = p.editSettings(format, parent, value, &cancelled);
+       if (result == kResultOk) request->setCancelled(cancelled);
+       return result;
+     }},
+    // 16: nothing.
+    {false, false, kResultUnknownSelector, nullptr},
+    // 17: the handle goes to the host only on success.
+    {true, false, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t, void* r) {
+       auto* request = takeSink<WriteStartRequest>(p, r);
+       WaveFileWrapper* handle = nullptr;
+       const std::int32_t result = p.startWriting(request, &handle);
+       if (result == kResultOk) request->setHandle(handle->toHandle());
+       return result;
+     }},
+    // 18
+    {true, true, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t h, void* r) {
+       return p.writeSamples(handleOf(h), takeSink<WriteSamplesRequest>(p, r));
+     }},
+    // 19: a missing argument is a failure here, not a bad argument.
+    {true, true, kResultFailed,
+     [](VarnWavInterface& p, std::uint64_t h, void* r) {
+       auto* request = takeSink<WriteFinishRequest>(p, r);
+       HostAudioFormat* format = request->getAudioFormat();
+       const auto skip = static_cast<std::uint8_t>(request->getSkipTrailingMetadata() & 0xFF);
+       return p.finishWriting(handleOf(h), skip, format);
+     }},
+}};
+
+}  // namespace
+
+std::int32_t dispatch(VarnWavInterface& plugin, std::uint32_t selector, std::uint64_t parameter, void* request) {
+  plugin.setMessageSink(nullptr);
+  if (selector > kLastSelector) return kResultUnknownSelector;
+  const SelectorRow& row = kSelectors[selector];
+  if (row.handler == nullptr) return kResultUnknownSelector;
+  if ((row.needsRequest && request == nullptr) || (row.needsParameter && parameter == 0)) return row.checkFailure;
+  return row.handler(plugin, parameter, request);
+}
+
+}  // namespace varn

@@ -1,0 +1,8 @@
+#include "plugin/VarnWavInterface.h"
+
+namespace varn {
+
+// Not offered yet.
+void VarnWavInterface::reportWaveError(const WaveError&) const {}
+
+}  // namespace varn

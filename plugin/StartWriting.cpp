@@ -1,0 +1,8 @@
+#include "plugin/VarnWavInterface.h"
+
+namespace varn {
+
+// Not offered yet.
+std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest*, WaveFileWrapper**) { return kResultNotSupported; }
+
+}  // namespace varn

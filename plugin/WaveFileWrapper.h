@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "wave/WaveFile.h"
+
+namespace varn::handles {
+
+// What the host holds, as an opaque 64-bit value, for one open file.
+struct WaveFileWrapper {
+  std::unique_ptr<WaveFile> file;
+  // Reading: the sample access flags of the file (bit 0 allows stored-byte reads). Writing: 0.
+  std::uint32_t flags = 0;
+  std::int32_t sampleType = 0;
+  // Writing: for each channel position in the file, the host channel that supplies it; empty when in order.
+  std::vector<std::uint64_t> channelMap;
+
+  std::uint64_t toHandle() { return reinterpret_cast<std::uint64_t>(this); }
+  static WaveFileWrapper* fromHandle(std::uint64_t handle) { return reinterpret_cast<WaveFileWrapper*>(handle); }
+};
+
+}  // namespace varn::handles

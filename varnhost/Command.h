@@ -1,0 +1,37 @@
+#pragma once
+// Each varnhost command lives in a file of its own under commands/ and registers itself here.
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace varnhost {
+
+struct GlobalOptions {
+  std::string pluginPath;
+};
+
+// Exit codes: 0 done, 1 the plug-in refused or failed, 2 a usage error.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;
+inline constexpr int kExitUsage = 2;
+
+// A command adds its subcommand to the app; the callback it sets stores the command's exit code in `exitCode`.
+using CommandSetup = std::function<void(CLI::App& app, const GlobalOptions& options, int& exitCode)>;
+
+struct CommandRegistration {
+  CommandRegistration(const char* name, CommandSetup setup);
+};
+
+struct RegisteredCommand {
+  const char* name;
+  CommandSetup setup;
+};
+std::vector<RegisteredCommand>& registeredCommands();
+
+// Thrown by a command for a usage error found after parsing (a bad sample type name, say).
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace varnhost

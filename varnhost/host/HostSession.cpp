@@ -1,0 +1,20 @@
+#include "HostSession.h"
+
+#include <iostream>
+
+namespace varnhost {
+
+HostSession::HostSession(const std::string& pluginPath, bool echoMessages)
+    : module_(pluginPath), sink_(nullptr, echoMessages) {
+  module_.call(0, 0, &info_);
+}
+
+HostSession::~HostSession() {
+  try {
+    module_.call(2, 0, nullptr);
+  } catch (const std::exception& e) {
+    std::cerr << "plug-in shutdown failed: " << e.what() << '\n';
+  }
+}
+
+}  // namespace varnhost

@@ -1,0 +1,31 @@
+#pragma once
+// One run of a host: load the module, start it (selector 0), talk to it, stop it (selector 2).
+#include <memory>
+#include <string>
+
+#include "HostObjects.h"
+#include "PluginModule.h"
+
+namespace varnhost {
+
+class HostSession {
+ public:
+  // Messages the plug-in sends go to standard error, one a line, when echoMessages is set.
+  explicit HostSession(const std::string& pluginPath, bool echoMessages = true);
+  ~HostSession();
+  HostSession(const HostSession&) = delete;
+  HostSession& operator=(const HostSession&) = delete;
+
+  std::int32_t call(std::uint32_t selector, std::uint64_t parameter, void* request) const {
+    return module_.call(selector, parameter, request);
+  }
+  const HostPlugInInfo& info() const { return info_; }
+  HostMessageSink& sink() { return sink_; }
+
+ private:
+  PluginModule module_;
+  HostPlugInInfo info_;
+  HostMessageSink sink_;
+};
+
+}  // namespace varnhost

@@ -1,0 +1,34 @@
+#include "PluginModule.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace varnhost {
+
+PluginModule::PluginModule(const std::string& path) : path_(path) {
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) throw ModuleLoadError(std::string("cannot load plug-in: ") + dlerror());
+  entry_ = reinterpret_cast<VarnInterfaceFn*>(dlsym(handle_, "VarnInterface"));
+  if (entry_ == nullptr) {
+    dlclose(handle_);
+    throw ModuleLoadError("the module " + path + " exports no VarnInterface");
+  }
+}
+
+PluginModule::~PluginModule() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+std::int32_t PluginModule::call(std::uint32_t selector, std::uint64_t parameter, void* request) const {
+  return entry_(selector, parameter, request);
+}
+
+std::string PluginModule::defaultPath() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "VarnWav.varn";
+  return (exe.parent_path().parent_path() / "lib" / "VarnWav.varn").string();
+}
+
+}  // namespace varnhost

@@ -1,0 +1,58 @@
+#include <algorithm>
+#include <iostream>
+
+#include "Command.h"
+#include "host/PluginModule.h"
+#include "tovcore/Error.h"
+
+namespace varnhost {
+
+std::vector<RegisteredCommand>& registeredCommands() {
+  static std::vector<RegisteredCommand> commands;
+  return commands;
+}
+
+CommandRegistration::CommandRegistration(const char* name, CommandSetup setup) {
+  registeredCommands().push_back({name, std::move(setup)});
+}
+
+}  // namespace varnhost
+
+int main(int argc, char** argv) {
+  using namespace varnhost;
+  CLI::App app{"varnhost: a command-line host for the VarnWav plug-in"};
+  app.require_subcommand(1);
+  GlobalOptions options;
+  options.pluginPath = PluginModule::defaultPath();
+  app.add_option("--plugin", options.pluginPath, "the plug-in module to load")->capture_default_str();
+
+  int exitCode = kExitOk;
+  auto& commands = registeredCommands();
+  std::sort(commands.begin(), commands.end(),
+            [](const RegisteredCommand& a, const RegisteredCommand& b) { return std::string(a.name) < b.name; });
+  for (const RegisteredCommand& command : commands) command.setup(app, options, exitCode);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kExitUsage;
+  } catch (const UsageError& e) {
+    std::cerr << "varnhost: " << e.what() << '\n';
+    return kExitUsage;
+  } catch (const ModuleLoadError& e) {
+    std::cerr << "varnhost: " << e.what() << '\n';
+    return kExitRefused;
+  } catch (const tovcore::Error& e) {
+    std::cerr << "varnhost: " << e.what() << '\n';
+    return kExitRefused;
+  } catch (const std::exception& e) {
+    std::cerr << "varnhost: " << e.what() << '\n';
+    return kExitRefused;
+  }
+  return exitCode;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace varn {
+
+// One top-level chunk as the scan found it.
+struct ChunkInfo {
+  std::uint32_t id = 0;
+  std::uint64_t size = 0;           // payload size after the "ds64" override and the cut at the end of the file
+  std::uint64_t headerOffset = 0;   // file offset of the id
+  std::uint64_t payloadOffset = 0;  // headerOffset + 8
+};
+
+using ChunkTable = std::vector<ChunkInfo>;
+
+// The entries with that id, in file order.
+ChunkTable chunksWithId(const ChunkTable& table, std::uint32_t id);
+
+}  // namespace varn

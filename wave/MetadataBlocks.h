@@ -1,0 +1,34 @@
+#pragma once
+// The host's metadata blocks as RIFF chunks: an XMP packet is the payload of a "_PMX" chunk; every other kept
+// chunk travels whole, header included, as a preserved-chunk block.
+#include <cstdint>
+
+#include "VarnRequests.h"
+#include "wave/WaveFile.h"
+
+namespace varn {
+
+inline constexpr char kXmpBlockType[] = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";
+inline constexpr char kPreservedChunkBlockType[] = "D3F80001-8DFA-4E93-B85C-B94A96522E45";
+inline constexpr std::uint64_t kMetadataCopyBufferSize = 1048576;
+
+struct MetadataBlock {
+  std::int32_t index = 0;
+  const char* type = nullptr;
+  std::int64_t size = 0;
+  double placement = 0.0;  // below 0.5: before the sample data
+};
+
+enum class BlockListing { kBlock, kNothing, kEndOfList };
+
+// Block `index` of an opened file: a block, nothing for this index (an empty XMP chunk), or the end of the list.
+BlockListing listMetadataBlock(const WaveFile& file, std::int32_t index, MetadataBlock& block);
+
+// 0 read, -1 refused by the file, -5 no such block, -6 range outside the block.
+std::int32_t readMetadataBlockBytes(WaveFile& file, std::int32_t index, std::int64_t offset, std::int64_t length,
+                                    void* destination);
+
+// Writes the host's blocks of one pass (before the sample data, or after it with atEnd) as chunks.
+bool writeMetadataBlocks(WaveFile& file, varnapi::HostAudioFormat& format, bool atEnd);
+
+}  // namespace varn

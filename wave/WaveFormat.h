@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace varn {
+
+enum FormatKind : std::int32_t {
+  kFormatUnknown = -1,
+  kFormatPCM = 0,
+  kFormatFloat = 1,
+  kFormatMSADPCM = 2,
+  kFormatIMAADPCM = 3,
+  kFormatALaw = 4,
+  kFormatMuLaw = 5,
+  kFormatGSM610 = 6,
+  kFormatAmbisonicPCM = 7,
+  kFormatAmbisonicFloat = 8,
+};
+
+enum SampleClass : std::uint32_t {
+  kSampleClassInteger = 1,
+  kSampleClassFloat = 2,
+  kSampleClassLegacy16_8 = 3,
+  kSampleClassLegacy24_0 = 4,
+};
+
+enum FormatStatus : std::int32_t {
+  kFormatDecoded = 0,
+  kFormatNoChunk = 1,
+  kFormatChunkTooLarge = 2,
+  kFormatStreamFailed = 3,
+};
+
+inline constexpr std::uint32_t kTagPCM = 1;
+inline constexpr std::uint32_t kTagFloat = 3;
+inline constexpr std::uint32_t kTagExtensible = 0xFFFE;
+
+// The decoded "fmt " chunk; the writer fills the same record from the other direction.
+struct WaveFormat {
+  std::int32_t status = kFormatStreamFailed;
+  std::uint32_t sampleRate = 0;
+  std::int32_t channelCount = 0;
+  std::uint32_t bytesPerSample = 0;
+  std::uint32_t bitsPerSample = 0;
+  std::int32_t formatKind = kFormatUnknown;
+  std::uint32_t formatTag = 0;
+  std::uint32_t validBits = 0;
+  std::vector<std::uint32_t> channelLabels;
+  std::vector<std::uint8_t> extraFormatBytes;
+  std::uint32_t largeFileMode = 0;  // writing: 2 reserve for RF64, 1 split data chunks
+};
+
+}  // namespace varn
