@@ -36,6 +36,10 @@ void raiseContractViolation(const char* condition, const char* sourcePath, int l
 
 void initializeModule() {
   if (sDLLInstance == nullptr) raiseContractViolation("sDLLInstance != 0", kSourcePath, 50);
+  // A second start-up replaces the objects of the first rather than leaking them.
+  delete sImageProvider;
+  sImageProvider = nullptr;
+  delete sResourceManager;
   sResourceManager = new tovui::OS_ResourceManager(sDLLInstance);
   tovui::scriber::SupplierInterface* supplier = getDrawingSupplier();
   sImageProvider = new KrUIToolkit::ImageProvider(getResourceManager(), supplier);

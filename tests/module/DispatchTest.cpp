@@ -1,0 +1,80 @@
+// The selector table as a host sees it through the built module: argument checks, which selectors take the
+// message sink, and the request calls made around the operation.
+#include <gtest/gtest.h>
+
+#include "ModuleFixture.h"
+
+using varntest::ModuleTest;
+using Calls = std::vector<std::string>;
+
+namespace {
+constexpr std::uint64_t kSomeHandle = 0x1234;  // never dereferenced by the selectors that take it here
+}
+
+class Dispatch : public ModuleTest {};
+
+TEST_F(Dispatch, UnknownSelectorsAnswerMinusTwoAndTouchNothing) {
+  for (std::uint32_t selector : {16u, 20u, 21u, 100u, 0xFFFFFFFFu}) {
+    varnhost::HostSelector4 request(&log);
+    EXPECT_EQ(call(selector, kSomeHandle, &request), -2) << selector;
+  }
+  EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(Dispatch, AMissingRequestOrHandleIsRefusedBeforeAnyCall) {
+  struct Case {
+    std::uint32_t selector;
+    bool withRequest;
+    std::uint64_t parameter;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {0, false, 0, -6},  {3, false, 0, -6},   {4, false, 0, -6},  {5, false, 0, -6},  {6, false, kSomeHandle, -6},
+      {6, true, 0, -6},   {7, false, kSomeHandle, -6}, {7, true, 0, -6}, {8, true, 0, -6}, {8, false, kSomeHandle, -6},
+      {9, true, 0, -6},   {9, false, kSomeHandle, -6}, {10, true, 0, -6}, {10, false, kSomeHandle, -6},
+      {11, true, 0, -6},  {12, true, 0, -6},  {13, false, 0, -6}, {14, false, 0, -6}, {15, false, 0, -6},
+      {17, false, 0, -6}, {18, true, 0, -6},  {18, false, kSomeHandle, -6},
+      // Finishing refuses with a failure, not a bad argument.
+      {19, true, 0, -1},  {19, false, kSomeHandle, -1},
+  };
+  for (const Case& c : cases) {
+    varnhost::HostSelector4 request(&log);  // any object: the check must not call it
+    EXPECT_EQ(call(c.selector, c.parameter, c.withRequest ? &request : nullptr), c.expected)
+        << "selector " << c.selector << (c.withRequest ? " with request" : " without request");
+  }
+  EXPECT_TRUE(log.calls.empty()) << log.calls.front();
+}
+
+TEST_F(Dispatch, SelectorsOneAndTwoNeedNoRequest) {
+  startModule();
+  EXPECT_EQ(call(1, 0, nullptr), 0);
+  EXPECT_EQ(call(2, 0, nullptr), 0);
+}
+
+TEST_F(Dispatch, SelectorThreeTakesTheSinkAndAnswersZero) {
+  varnhost::HostSelector3 request(&log);
+  EXPECT_EQ(call(3, 0, &request), 0);
+  EXPECT_EQ(log.calls, (Calls{"request.getMessageSink()"}));
+}
+
+TEST_F(Dispatch, SelectorFourTakesTheSinkThenNotifiesZero) {
+  varnhost::HostSelector4 request(&log);
+  EXPECT_EQ(call(4, 0, &request), -3);
+  EXPECT_EQ(log.calls, (Calls{"request.getMessageSink()", "request.notifyValue(0)"}));
+}
+
+TEST_F(Dispatch, TheDefaultsOfSelectorsNineAndElevenAnswerNotSupported) {
+  varnhost::HostSelector3 request(&log);
+  EXPECT_EQ(call(9, kSomeHandle, &request), -3);
+  EXPECT_EQ(call(11, 7, nullptr), -3);
+  EXPECT_TRUE(log.calls.empty()) << "selectors 9 and 11 take no sink";
+}
+
+TEST_F(Dispatch, TheSinkIsTakenFirstForEveryRequestThatHasOne) {
+  // Selector 5 with a path that does not exist: whatever the operation does, the sink comes first.
+  varnhost::HostMessageSink sink(&log);
+  varnhost::HostOpenFile open(u"/no/such/file.wav", &log, &sink);
+  call(5, 0, &open);
+  ASSERT_FALSE(log.calls.empty());
+  EXPECT_EQ(log.calls.front(), "request.getMessageSink()");
+}
