@@ -13,6 +13,8 @@ class TOV_API ImageProvider {
   ImageProvider(const ImageProvider&) = delete;
   ImageProvider& operator=(const ImageProvider&) = delete;
 
+  tovui::OS_ResourceManager* Resources() const { return resources_; }
+  tovui::scriber::SupplierInterface* Supplier() const { return supplier_; }
   static int LiveCount();  // for tests
 
  private:
