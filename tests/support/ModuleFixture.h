@@ -7,6 +7,7 @@
 
 #include "host/HostObjects.h"
 #include "host/PluginModule.h"
+#include "tovui/ResourceManager.h"
 
 namespace varntest {
 
@@ -21,6 +22,17 @@ class ModuleTest : public ::testing::Test {
   void startModule() {
     varnhost::HostPlugInInfo info;
     ASSERT_EQ(call(0, 0, &info), 0);
+  }
+
+  // A test that started the module and did not stop it gets it stopped here, so that leak checks see only
+  // real leaks.
+  void TearDown() override {
+    if (tovui::OS_ResourceManager::LiveCount() > 0) {
+      try {
+        call(2, 0, nullptr);
+      } catch (...) {
+      }
+    }
   }
 
   varnhost::PluginModule module;
