@@ -1,8 +1,68 @@
 #include "plugin/VarnWavInterface.h"
+#include "settings/ExportSizeEstimate.h"
+#include "settings/VarnWavPrivateSettings.h"
+#include "tovcore/Localizer.h"
 
 namespace varn {
 
-// Not offered yet.
-std::int32_t VarnWavInterface::describeExport(varnapi::ExportDescriptionRequest*) { return kResultNotSupported; }
+namespace {
+
+constexpr const char* kWaveMimeType = "audio/x-wav";
+constexpr std::uint32_t kWaveFileTypeCode = 0x57415620;  // 'WAV '
+// The label the first channel of an ambisonic B-format file carries.
+constexpr std::uint32_t kAmbisonicFirstChannelLabel = 134;
+
+constexpr const char* kDescriptionBaseKey = "$$$/varn/VarnWavInterface/SettingsDescriptionBase=Wave Uncompressed";
+constexpr const char* kLegacyLargeFileKey =
+    "$$$/varn/VarnWavInterface/Legacy4GBFormat=Multiple Data Chunks (Legacy Cantrel Format)";
+
+// Unknown types get the stored-access flags; writing them is refused later anyway.
+std::uint32_t accessFlagsOf(std::int32_t sampleType) {
+  const SampleTypeInfo* row = findSampleType(sampleType);
+  return row != nullptr ? row->accessFlags : kAccessStored;
+}
+
+tovcore::UString describeSettings(const VarnWavPrivateSettings& settings) {
+  const tovcore::Localizer& localizer = tovcore::Localizer::Get();
+  tovcore::UString text = localizer.Localize(kDescriptionBaseKey);
+  text += u'\n';
+  text += sampleTypeName(settings.sampleType());
+  if (settings.largeFileSupport() != kRF64Format) {
+    text += u'\n';
+    text += localizer.Localize(kLegacyLargeFileKey);
+  }
+  return text;
+}
+
+}  // namespace
+
+// Reads the export's settings and answers with what the file would be; the host's settings text is not
+// rewritten even when the host's sample format overrides the stored type.
+std::int32_t VarnWavInterface::describeExport(varnapi::ExportDescriptionRequest* request) {
+  request->setExportFlag(true);
+  request->setExportValue(0);
+  varnapi::HostAudioFormat* formatPointer = request->getAudioFormat();
+  if (formatPointer == nullptr) return kResultBadArgument;  // nothing to describe
+  varnapi::HostAudioFormat& format = *formatPointer;
+
+  const VarnWavPrivateSettings settings = readExportSettings(format);
+
+  const SampleTypeInfo* row = findSampleType(settings.sampleType());
+  const std::int64_t estimate = row != nullptr ? estimateExportSize(format, row->bytesPerSample) : 0;
+  request->setSizeEstimate(static_cast<std::uint64_t>(estimate));
+
+  format.setMimeType(kWaveMimeType);
+  format.setFileTypeCode(kWaveFileTypeCode);
+  format.setSampleAccessFlags(accessFlagsOf(settings.sampleType()));
+
+  if (format.getChannelLabel(0) == kAmbisonicFirstChannelLabel) {
+    const varnapi::AsciiList extensions{"amb"};
+    format.setExtensions(extensions);
+  }
+
+  const tovcore::UString description = describeSettings(settings);
+  request->setDescription(description.c_str());
+  return kResultOk;
+}
 
 }  // namespace varn

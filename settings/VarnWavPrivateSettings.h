@@ -2,6 +2,7 @@
 // The plug-in's own export settings, stored by the host as a settings text.
 #include <cstdint>
 
+#include "VarnRequests.h"
 #include "settings/SampleTypes.h"
 #include "tovcore/Text.h"
 
@@ -37,6 +38,11 @@ class VarnWavPrivateSettings {
   std::int32_t sampleType_ = kFloat32;
   std::int32_t largeFileSupport_ = kRF64Format;
 };
+
+// The settings an export, its description and the settings dialog work with: the defaults, then the host's
+// settings text (getSettingsText; a null text reads as empty), then reconciled with the host's sample format
+// code (getSampleFormatCode), asked in that order. The host's text itself is left as it is.
+VarnWavPrivateSettings readExportSettings(varnapi::HostAudioFormat& format);
 
 // The localized display name of a sample type ("Unknown Sample Type" outside the table).
 tovcore::UString sampleTypeName(std::int32_t sampleType);

@@ -1,0 +1,94 @@
+#include "settings/VarnWavPrivateSettings.h"
+
+#include "settings/SettingsDictionary.h"
+#include "tovcore/Localizer.h"
+
+namespace varn {
+
+namespace {
+
+// The keys of the settings text; they live as long as the library.
+const tovcore::UString kKeyCompression = u"Compression";
+const tovcore::UString kKeySampleType = u"SampleType";
+const tovcore::UString kKeyLargeFileSupport = u"LargeFileSupport";
+
+constexpr const char* kUnknownSampleTypeKey =
+    "$$$/VarnWAV/VarnWavPrivateSettings/SampleType/Unknown=Unknown Sample Type";
+
+}  // namespace
+
+void VarnWavPrivateSettings::reconcileSampleType(std::int32_t hostCode) {
+  switch (hostCode) {
+    case kHostFormat8Bit:
+      sampleType_ = kUInt8;
+      break;
+    case kHostFormat16Bit:
+      sampleType_ = kSInt16;
+      break;
+    case kHostFormat24Bit:
+      sampleType_ = kSInt24;
+      break;
+    case kHostFormatFloat32:
+      // Float32 itself is wide, so "keep a wide type" and "else Float32" together cover every case.
+      if (!isWideSampleType(sampleType_)) sampleType_ = kFloat32;
+      break;
+    default:
+      break;
+  }
+}
+
+bool VarnWavPrivateSettings::isSampleTypeSelectable(std::uint32_t candidate) const {
+  if (candidate == 0) return false;
+  // Values above the i32 range wrap to negatives, which are never wide types.
+  if (isWideSampleType(static_cast<std::int32_t>(candidate))) return isWideSampleType(sampleType_);
+  return candidate == static_cast<std::uint32_t>(sampleType_);
+}
+
+tovcore::UString VarnWavPrivateSettings::toSettingsText() const {
+  SettingsDictionary dictionary;
+  dictionary.setInteger(kKeyCompression, compression_);
+  dictionary.setInteger(kKeySampleType, sampleType_);
+  dictionary.setInteger(kKeyLargeFileSupport, largeFileSupport_);
+  return dictionary.writeText();
+}
+
+bool VarnWavPrivateSettings::fromSettingsText(const tovcore::UString& text) {
+  *this = VarnWavPrivateSettings();
+  SettingsDictionary dictionary;
+  dictionary.parseText(text);
+  // Samples are always stored uncompressed, whatever an old or foreign text says.
+  std::int32_t ignored = 0;
+  if (dictionary.getInteger(kKeyCompression, ignored)) compression_ = 0;
+  dictionary.getInteger(kKeySampleType, sampleType_);
+  dictionary.getInteger(kKeyLargeFileSupport, largeFileSupport_);
+  return true;
+}
+
+VarnWavPrivateSettings readExportSettings(varnapi::HostAudioFormat& format) {
+  VarnWavPrivateSettings settings;
+  const char16_t* text = format.getSettingsText();
+  settings.fromSettingsText(text != nullptr ? tovcore::UString(text) : tovcore::UString());
+  settings.reconcileSampleType(format.getSampleFormatCode());
+  return settings;
+}
+
+tovcore::UString sampleTypeName(std::int32_t sampleType) {
+  const SampleTypeInfo* row = findSampleType(sampleType);
+  return tovcore::Localizer::Get().Localize(row != nullptr ? row->nameKey : kUnknownSampleTypeKey);
+}
+
+std::int32_t hostSampleFormatCode(std::int32_t sampleType) {
+  switch (sampleType) {
+    case kUInt8:
+      return kHostFormat8Bit;
+    case kSInt16:
+      return kHostFormat16Bit;
+    case kSInt24:
+    case kSInt20:  // announced to the host as 24-bit
+      return kHostFormat24Bit;
+    default:
+      return kHostFormatFloat32;
+  }
+}
+
+}  // namespace varn

@@ -1,0 +1,70 @@
+// varnhost export-info end to end: the built varnhost loading the built module.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+
+namespace {
+
+using nlohmann::json;
+using varntest::runCommand;
+using varntest::shellQuote;
+
+json exportInfo(const std::string& arguments) {
+  const varntest::CommandResult run =
+      runCommand(shellQuote(VARNHOST_PATH) + " export-info --json " + arguments);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return json::parse(run.out);
+}
+
+TEST(ExportInfoCli, DefaultExportIsSixteenBit) {
+  const json out = exportInfo("");
+  EXPECT_EQ(out["result"], 0);
+  EXPECT_EQ(out["description"], (std::vector<std::string>{"Wave Uncompressed", "16-bit Integer"}));
+  EXPECT_EQ(out["sizeEstimate"], 2048);
+  EXPECT_EQ(out["mimeType"], "audio/x-wav");
+  EXPECT_EQ(out["fileTypeCode"], 0x57415620);
+  EXPECT_EQ(out["fileType"], "WAV ");
+  EXPECT_EQ(out["accessFlags"], 3);
+  EXPECT_EQ(out["extensions"], json::array());
+  EXPECT_EQ(out["messages"], json::array());
+}
+
+TEST(ExportInfoCli, AmbisonicLegacyFloatExport) {
+  const json out = exportInfo(
+      "--settings 'LargeFileSupport:0:1;SampleType:0:3;' --format-code 40 --labels 134,135,136,137 --frames 1000");
+  EXPECT_EQ(out["description"],
+            (std::vector<std::string>{"Wave Uncompressed", "24.0 Floating Point (Legacy Cantrel Format)",
+                                      "Multiple Data Chunks (Legacy Cantrel Format)"}));
+  EXPECT_EQ(out["sizeEstimate"], 1000 * 4 * 4 + 2048);
+  EXPECT_EQ(out["accessFlags"], 0);
+  EXPECT_EQ(out["extensions"], (std::vector<std::string>{"amb"}));
+}
+
+TEST(ExportInfoCli, UnknownSampleTypeAndHostileFrames) {
+  json out = exportInfo("--format-code 0 --settings 'SampleType:0:99;' --frames 1000");
+  EXPECT_EQ(out["description"], (std::vector<std::string>{"Wave Uncompressed", "Unknown Sample Type"}));
+  EXPECT_EQ(out["sizeEstimate"], 0);
+  EXPECT_EQ(out["accessFlags"], 3);
+
+  out = exportInfo("--frames=-5000 --channels 3");
+  EXPECT_EQ(out["sizeEstimate"], 2048);
+  out = exportInfo("--frames 4611686018427387904 --channels 8 --format-code 40 --settings 'SampleType:0:61;'");
+  EXPECT_EQ(out["sizeEstimate"], 9223372036854775807ULL);
+}
+
+TEST(ExportInfoCli, TextOutputAndUsageError) {
+  const varntest::CommandResult text = runCommand(shellQuote(VARNHOST_PATH) + " export-info --labels 134");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("description:    Wave Uncompressed\n                16-bit Integer\n"), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("file type code: 0x57415620 'WAV '\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("extensions:     amb\n"), std::string::npos) << text.out;
+
+  EXPECT_EQ(runCommand(shellQuote(VARNHOST_PATH) + " export-info --labels x").status, 2);
+}
+
+}  // namespace
