@@ -1,0 +1,217 @@
+#include "HostSampleCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace varnhost {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr std::byte kUntouched{0xAB};
+
+std::vector<std::byte> bytes(std::initializer_list<int> values) {
+  std::vector<std::byte> out;
+  for (const int v : values) out.push_back(static_cast<std::byte>(v));
+  return out;
+}
+
+std::vector<std::byte> floatBytes(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  return bytes({static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
+                static_cast<int>((bits >> 16) & 0xFF), static_cast<int>(bits >> 24)});
+}
+
+struct CodecCase {
+  std::string label;
+  std::int32_t type;
+  std::vector<std::byte> stored;
+  float sample;
+};
+
+// Values that the convention maps both ways: decoding the bytes gives the sample, encoding the sample gives
+// the bytes.
+const std::vector<CodecCase> kExactCases = {
+    {"u8 lowest", kTypeU8, bytes({0x00}), -1.0f},
+    {"u8 one above lowest", kTypeU8, bytes({0x01}), -127.0f / 128.0f},
+    {"u8 zero", kTypeU8, bytes({0x80}), 0.0f},
+    {"u8 one below zero", kTypeU8, bytes({0x7F}), -1.0f / 128.0f},
+    {"u8 highest", kTypeU8, bytes({0xFF}), 127.0f / 128.0f},
+    {"s16 lowest", kTypeS16, bytes({0x00, 0x80}), -1.0f},
+    {"s16 highest", kTypeS16, bytes({0xFF, 0x7F}), 32767.0f / 32768.0f},
+    {"s16 minus one", kTypeS16, bytes({0xFF, 0xFF}), -1.0f / 32768.0f},
+    {"s16 one", kTypeS16, bytes({0x01, 0x00}), 1.0f / 32768.0f},
+    {"s16 half", kTypeS16, bytes({0x00, 0x40}), 0.5f},
+    {"s24 lowest", kTypeS24, bytes({0x00, 0x00, 0x80}), -1.0f},
+    {"s24 highest", kTypeS24, bytes({0xFF, 0xFF, 0x7F}), 8388607.0f / 8388608.0f},
+    {"s24 minus one", kTypeS24, bytes({0xFF, 0xFF, 0xFF}), -0x1p-23f},
+    {"s24 negative half", kTypeS24, bytes({0x00, 0x00, 0xC0}), -0.5f},
+    {"s24 negative, low bytes set", kTypeS24, bytes({0x34, 0x12, 0xF0}), -1043916.0f / 8388608.0f},
+    {"s24 one", kTypeS24, bytes({0x01, 0x00, 0x00}), 0x1p-23f},
+    {"s20 lowest", kTypeS20, bytes({0x00, 0x00, 0x80}), -1.0f},
+    {"s20 highest", kTypeS20, bytes({0xF0, 0xFF, 0x7F}), 524287.0f / 524288.0f},
+    {"s20 minus one", kTypeS20, bytes({0xF0, 0xFF, 0xFF}), -0x1p-19f},
+    {"s20 one", kTypeS20, bytes({0x10, 0x00, 0x00}), 0x1p-19f},
+    {"f32 copied", kTypeF32, floatBytes(0.3f), 0.3f},
+    {"f32 beyond full scale", kTypeF32, floatBytes(-7.5f), -7.5f},
+};
+
+std::vector<std::byte> encodeOne(std::int32_t type, float sample) {
+  std::vector<std::byte> out(hostCodedBytesPerSample(type), kUntouched);
+  EXPECT_TRUE(encodeChannel(type, &sample, 1, 1, 0, out.data())) << type;
+  return out;
+}
+
+TEST(HostSampleCodec, DecodesStoredItems) {
+  for (const CodecCase& c : kExactCases) {
+    float out = 99.0f;
+    ASSERT_TRUE(decodeStoredSamples(c.type, c.stored.data(), 1, &out)) << c.label;
+    EXPECT_EQ(out, c.sample) << c.label;
+  }
+}
+
+TEST(HostSampleCodec, EncodesSamples) {
+  for (const CodecCase& c : kExactCases) EXPECT_EQ(encodeOne(c.type, c.sample), c.stored) << c.label;
+}
+
+TEST(HostSampleCodec, EncodingRoundsToNearestAndClamps) {
+  const std::vector<CodecCase> cases = {
+      {"u8 full scale clamps", kTypeU8, bytes({0xFF}), 1.0f},
+      {"u8 beyond clamps", kTypeU8, bytes({0xFF}), 5.0f},
+      {"u8 below clamps", kTypeU8, bytes({0x00}), -1.5f},
+      {"u8 rounds up", kTypeU8, bytes({0x81}), 0.6f / 128.0f},
+      {"u8 rounds down", kTypeU8, bytes({0x80}), 0.4f / 128.0f},
+      {"u8 NaN is silence", kTypeU8, bytes({0x80}), kNaN},
+      {"s16 full scale clamps", kTypeS16, bytes({0xFF, 0x7F}), 1.0f},
+      {"s16 below clamps", kTypeS16, bytes({0x00, 0x80}), -1.0001f},
+      {"s16 rounds away from truncation", kTypeS16, bytes({0xFF, 0xFF}), -0.6f / 32768.0f},
+      {"s16 tie to even, down", kTypeS16, bytes({0x00, 0x00}), 0.5f / 32768.0f},
+      {"s16 tie to even, up", kTypeS16, bytes({0x02, 0x00}), 1.5f / 32768.0f},
+      {"s16 highest tie stays in range", kTypeS16, bytes({0xFF, 0x7F}), 32767.5f / 32768.0f},
+      {"s16 infinity", kTypeS16, bytes({0xFF, 0x7F}), std::numeric_limits<float>::infinity()},
+      {"s16 NaN", kTypeS16, bytes({0x00, 0x00}), kNaN},
+      {"s24 full scale clamps", kTypeS24, bytes({0xFF, 0xFF, 0x7F}), 1.0f},
+      {"s24 below clamps", kTypeS24, bytes({0x00, 0x00, 0x80}), -2.0f},
+      {"s24 rounds", kTypeS24, bytes({0xFE, 0xFF, 0xFF}), -1.7f * 0x1p-23f},
+      {"s20 full scale clamps", kTypeS20, bytes({0xF0, 0xFF, 0x7F}), 1.0f},
+      {"s20 rounds to its own step", kTypeS20, bytes({0x20, 0x00, 0x00}), 1.6f * 0x1p-19f},
+      {"s20 below half a step is zero", kTypeS20, bytes({0x00, 0x00, 0x00}), 0.4f * 0x1p-19f},
+      {"s20 negative rounds", kTypeS20, bytes({0xE0, 0xFF, 0xFF}), -1.6f * 0x1p-19f},
+  };
+  for (const CodecCase& c : cases) EXPECT_EQ(encodeOne(c.type, c.sample), c.stored) << c.label;
+}
+
+TEST(HostSampleCodec, S20KeepsTheLowNibbleClear) {
+  for (int i = 0; i < 1000; ++i) {
+    const float sample = static_cast<float>(i - 500) / 499.37f;
+    EXPECT_EQ(std::to_integer<int>(encodeOne(kTypeS20, sample)[0]) & 0x0F, 0) << sample;
+  }
+}
+
+// Every stored value decodes to a float that encodes back to the same bytes; 24-bit values are sampled with a
+// step that visits every byte pattern of the low bytes, and both ends.
+TEST(HostSampleCodec, EveryStoredValueRoundTrips) {
+  struct Range {
+    std::int32_t type;
+    std::int64_t first, last, step;
+    std::uint32_t shift;
+  };
+  for (const Range& r : {Range{kTypeU8, 0, 255, 1, 0}, Range{kTypeS16, -32768, 32767, 1, 0},
+                         Range{kTypeS24, -8388608, 8388607, 257, 0}, Range{kTypeS20, -524288, 524287, 3, 4}}) {
+    const std::uint32_t width = hostCodedBytesPerSample(r.type);
+    std::vector<std::byte> stored;
+    for (std::int64_t v = r.first;; v = std::min(v + r.step, r.last)) {
+      const auto bits = static_cast<std::uint32_t>(v) << r.shift;
+      for (std::uint32_t b = 0; b < width; ++b) stored.push_back(static_cast<std::byte>((bits >> (8 * b)) & 0xFF));
+      if (v == r.last) break;
+    }
+    const std::size_t count = stored.size() / width;
+    std::vector<float> decoded(count);
+    ASSERT_TRUE(decodeStoredSamples(r.type, stored.data(), count, decoded.data()));
+    std::vector<std::byte> encoded(stored.size(), kUntouched);
+    ASSERT_TRUE(encodeChannel(r.type, decoded.data(), count, 1, 0, encoded.data()));
+    ASSERT_EQ(encoded, stored) << r.type;
+  }
+}
+
+TEST(HostSampleCodec, DecodesInterleavedFramesInOrder) {
+  // More samples than one block of the loop, so that both the blocks and the remainder are checked.
+  std::vector<std::byte> stored;
+  std::vector<float> expected;
+  for (int i = 0; i < 53; ++i) {
+    const int v = (i * 1237) % 65536 - 32768;
+    stored.push_back(static_cast<std::byte>(v & 0xFF));
+    stored.push_back(static_cast<std::byte>((v >> 8) & 0xFF));
+    expected.push_back(static_cast<float>(v) / 32768.0f);
+  }
+  std::vector<float> out(expected.size());
+  ASSERT_TRUE(decodeStoredSamples(kTypeS16, stored.data(), out.size(), out.data()));
+  EXPECT_EQ(out, expected);
+}
+
+TEST(HostSampleCodec, EncodesOneChannelOfInterleavedFloats) {
+  const std::uint32_t channels = 3;
+  const std::size_t frames = 21;
+  std::vector<float> interleaved(frames * channels);
+  for (std::size_t i = 0; i < interleaved.size(); ++i) interleaved[i] = static_cast<float>(i) / 64.0f;
+  for (std::uint32_t channel = 0; channel < channels; ++channel) {
+    std::vector<std::byte> out(frames * 2 + 1, kUntouched);
+    ASSERT_TRUE(encodeChannel(kTypeS16, interleaved.data(), frames, channels, channel, out.data()));
+    EXPECT_EQ(out.back(), kUntouched) << "wrote past the channel's items";
+    for (std::size_t f = 0; f < frames; ++f) {
+      const auto expected = static_cast<std::int16_t>((f * channels + channel) * 512);
+      const auto got = static_cast<std::int16_t>(std::to_integer<int>(out[2 * f]) | std::to_integer<int>(out[2 * f + 1]) << 8);
+      ASSERT_EQ(got, expected) << "channel " << channel << " frame " << f;
+    }
+    std::vector<float> floats(frames);
+    extractFloatChannel(interleaved.data(), frames, channels, channel, floats.data());
+    for (std::size_t f = 0; f < frames; ++f) ASSERT_EQ(floats[f], interleaved[f * channels + channel]);
+  }
+}
+
+TEST(HostSampleCodec, RefusesTypesItDoesNotCode) {
+  const std::vector<std::byte> stored(16, std::byte{0x11});
+  const float samples[2] = {0.5f, 0.25f};
+  for (const std::int32_t type : {2, 3, 10, 60, 61, 0, 99}) {
+    EXPECT_EQ(hostCodedBytesPerSample(type), 0u) << type;
+    float out = 99.0f;
+    EXPECT_FALSE(decodeStoredSamples(type, stored.data(), 1, &out)) << type;
+    EXPECT_EQ(out, 99.0f);
+    std::vector<std::byte> encoded(16, kUntouched);
+    EXPECT_FALSE(encodeChannel(type, samples, 1, 2, 0, encoded.data())) << type;
+    EXPECT_EQ(encoded, std::vector<std::byte>(16, kUntouched));
+  }
+  std::vector<std::byte> encoded(4, kUntouched);
+  EXPECT_FALSE(encodeChannel(kTypeS16, samples, 1, 2, 2, encoded.data())) << "channel beyond the frame";
+  EXPECT_EQ(encoded, std::vector<std::byte>(4, kUntouched));
+}
+
+TEST(HostSampleCodec, BytesPerSampleOfCodedTypes) {
+  const std::vector<std::pair<std::int32_t, std::uint32_t>> cases = {
+      {kTypeU8, 1}, {kTypeS16, 2}, {kTypeS20, 3}, {kTypeS24, 3}, {kTypeF32, 4}};
+  for (const auto& [type, size] : cases) EXPECT_EQ(hostCodedBytesPerSample(type), size) << type;
+}
+
+TEST(SampleTypeNames, ParseNamesAndNumbers) {
+  const std::vector<std::pair<std::string, std::int32_t>> names = {
+      {"u8", 50}, {"s16", 40}, {"s20", 30}, {"s24", 20}, {"s32", 10},
+      {"s64", 61}, {"f32", 1}, {"f64", 60}, {"legacy16", 2}, {"legacy24", 3}};
+  for (const auto& [name, type] : names) {
+    EXPECT_EQ(parseSampleType(name), type) << name;
+    EXPECT_EQ(sampleTypeName(type), name) << type;
+    EXPECT_EQ(parseSampleType(std::to_string(type)), type) << type;
+  }
+  EXPECT_EQ(parseSampleType("7"), 7) << "an unnamed number goes to the plug-in as it is";
+  EXPECT_EQ(parseSampleType("-3"), -3);
+  EXPECT_EQ(sampleTypeName(7), "7");
+  for (const std::string bad : {"", "S16", "s16 ", " 40", "16x", "0x28", "4294967296", "legacy", "float"}) {
+    EXPECT_EQ(parseSampleType(bad), std::nullopt) << '"' << bad << '"';
+  }
+}
+
+}  // namespace
+}  // namespace varnhost

@@ -1,0 +1,64 @@
+#pragma once
+// The host's own sample convention, for the sample types whose stored bytes it exchanges with the plug-in
+// (the plug-in converts the others to and from 32-bit float itself), and the names of the sample types.
+//
+//   type  name  stored item                 decoded float                 encoded from float x
+//   50    u8    unsigned 8-bit, 128 = 0     (v - 128) / 128               round(x * 128) + 128, in [0, 255]
+//   40    s16   signed 16-bit               v / 32768                     round(x * 32768), in [-32768, 32767]
+//   20    s24   signed 24-bit in 3 bytes    v / 2^23                      round(x * 2^23), in [-2^23, 2^23 - 1]
+//   30    s20   signed 24-bit container     v / 2^23                      round(x * 2^19), in [-2^19, 2^19 - 1],
+//               holding 20 valid bits                                     shifted left 4 (low nibble 0)
+//   1     f32   IEEE single                 copied                        copied
+//
+// All items are little-endian. Rounding is to nearest, ties to even; values beyond the type's range clamp to
+// its ends; a NaN encodes as 0 (silence, 128 for u8).
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnhost {
+
+// The sample type numbers of the plug-in's settings text.
+enum HostSampleType : std::int32_t {
+  kTypeF32 = 1,
+  kTypeLegacy16 = 2,
+  kTypeLegacy24 = 3,
+  kTypeS32 = 10,
+  kTypeS24 = 20,
+  kTypeS20 = 30,
+  kTypeS16 = 40,
+  kTypeU8 = 50,
+  kTypeF64 = 60,
+  kTypeS64 = 61,
+};
+
+// "u8 s16 s20 s24 s32 s64 f32 f64 legacy16 legacy24" (exactly, lower case) or a decimal number in the i32
+// range. A number is taken as it is, also one that names no type, so that the plug-in's own refusal can be
+// reached from the command line. nullopt for anything else.
+std::optional<std::int32_t> parseSampleType(std::string_view text);
+
+// The name of a sample type for printing; the decimal number for a type without a name.
+std::string sampleTypeName(std::int32_t sampleType);
+
+// Bytes per stored sample of a type the host decodes and encodes itself (1, 20, 30, 40, 50); 0 for any other.
+std::uint32_t hostCodedBytesPerSample(std::int32_t sampleType);
+
+// Decodes sampleCount stored samples (interleaved frames, as the plug-in hands them) into as many floats, in the
+// same order. false, and nothing written, for a type the host does not code.
+bool decodeStoredSamples(std::int32_t sampleType, const std::byte* stored, std::size_t sampleCount,
+                         float* destination);
+
+// Encodes one channel of interleaved floats (channelCount per frame) into that channel's stored bytes:
+// frameCount items of hostCodedBytesPerSample bytes, contiguous, as the plug-in takes one buffer per channel.
+// false, and nothing written, for a type the host does not code or a channel not below channelCount.
+bool encodeChannel(std::int32_t sampleType, const float* interleaved, std::size_t frameCount,
+                   std::uint32_t channelCount, std::uint32_t channel, std::byte* destination);
+
+// Copies one channel of interleaved floats into a contiguous float buffer: the channel buffers of the types
+// the plug-in converts itself hold plain 32-bit float.
+void extractFloatChannel(const float* interleaved, std::size_t frameCount, std::uint32_t channelCount,
+                         std::uint32_t channel, float* destination);
+
+}  // namespace varnhost
