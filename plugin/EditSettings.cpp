@@ -1,10 +1,25 @@
 #include "plugin/VarnWavInterface.h"
+#include "settings/VarnWavPrivateSettings.h"
+#include "settings/VarnWavSettingsDialog.h"
 
 namespace varn {
 
-// Not offered yet.
-std::int32_t VarnWavInterface::editSettings(varnapi::HostAudioFormat*, void*, std::int64_t, std::uint8_t*) {
-  return kResultNotSupported;
+// The settings dialog. Cancelled unless the user accepts; only an accepted dialog gives the host a new text.
+std::int32_t VarnWavInterface::editSettings(varnapi::HostAudioFormat* format, void* parentWindow,
+                                            std::int64_t /*value*/, std::uint8_t* cancelled) {
+  if (format == nullptr) return kResultBadArgument;  // a host without an audio format has nothing to edit
+  VarnWavPrivateSettings settings;
+  const char16_t* text = format->getSettingsText();
+  settings.fromSettingsText(text != nullptr ? tovcore::UString(text) : tovcore::UString());
+  settings.reconcileSampleType(format->getSampleFormatCode());
+
+  VarnWavSettingsDialog dialog(&settings);
+  *cancelled = 1;
+  if (dialog.run(parentWindow)) {
+    format->setSettingsText(settings.toSettingsText().c_str());
+    *cancelled = 0;
+  }
+  return kResultOk;
 }
 
 }  // namespace varn

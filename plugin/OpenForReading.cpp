@@ -1,10 +1,124 @@
+#include <algorithm>
+#include <memory>
+
 #include "plugin/VarnWavInterface.h"
+#include "settings/SampleTypes.h"
+#include "settings/VarnWavPrivateSettings.h"
+#include "tovcore/Localizer.h"
+#include "wave/ChannelMask.h"
+#include "wave/MetadataBlocks.h"
+#include "wave/SampleLayout.h"
 
 namespace varn {
 
-// Not offered yet.
-std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest*) { return kResultNotSupported; }
+namespace {
 
-std::int32_t VarnWavInterface::getFileInfo(WaveFileWrapper*, varnapi::HostAudioFormat*) { return kResultNotSupported; }
+constexpr char kGeneralOpen[] =
+    "$$$/VarnPlugIns/VarnWav/GeneralOpen=General error attempting to open file using VarnWav plug-in.";
+constexpr char kFormatBitFormat[] = "$$$/VarnPlugIns/VarnWav/FormatBitFormat=Unsupported bit depth or format.";
+constexpr char kFormatWAV[] = "$$$/VarnPlugIns/VarnWav/FormatWAV=Waveform Audio @0";
+
+tovcore::UString formatDescription(std::int32_t sampleType) {
+  const tovcore::UString none;
+  return tovcore::ReplaceInString(tovcore::Localizer::Get().Localize(kFormatWAV), sampleTypeName(sampleType), none,
+                                  none, none, none, none, none, none, none, none);
+}
+
+// Unsigned 32-bit on purpose: the host expects the product to wrap rather than saturate.
+std::uint32_t bitRateOf(const WaveFile& file) {
+  return static_cast<std::uint32_t>(file.bytesPerSample) * static_cast<std::uint32_t>(file.channelCount) *
+         file.sampleRate * 8u;
+}
+
+std::uint32_t accessFlagsOf(std::int32_t sampleType) {
+  const SampleTypeInfo* row = findSampleType(sampleType);
+  return row != nullptr ? row->accessFlags : kAccessConverted;
+}
+
+bool isAmbisonic(const WaveFile& file) {
+  return file.format.formatKind == kFormatAmbisonicPCM || file.format.formatKind == kFormatAmbisonicFloat;
+}
+
+// B-format channels W, X, Y, Z; a five-channel file keeps its mask label on the fourth.
+void setAmbisonicLabels(varnapi::HostAudioFormat& format, std::int32_t channels) {
+  const std::int32_t labelled = std::min(channels, channels == 5 ? 3 : 4);
+  for (std::int32_t i = 0; i < labelled; ++i) {
+    format.setChannelLabel(static_cast<std::uint64_t>(i), kLabelAmbisonicW + static_cast<std::uint32_t>(i));
+  }
+}
+
+void reportChannelLabels(const WaveFile& file, varnapi::HostAudioFormat& format) {
+  const std::int32_t channels = file.channelCount;
+  const std::vector<std::uint32_t> labels = file.channelLabels;
+  if (labels.empty()) {
+    // A plain stereo file is what the host assumes anyway; every other count is told it has no positions.
+    if (channels == 2) return;
+    for (std::int32_t i = 0; i < channels; ++i) format.setChannelLabel(static_cast<std::uint64_t>(i), kLabelNone);
+    return;
+  }
+  const std::uint64_t hostChannels = format.getChannelCount();
+  const std::uint64_t count = std::min<std::uint64_t>(hostChannels, labels.size());
+  for (std::uint64_t i = 0; i < count; ++i) format.setChannelLabel(i, labels[i]);
+  if (isAmbisonic(file)) setAmbisonicLabels(format, channels);
+}
+
+tovcore::UString settingsTextOf(const WaveFile& file) {
+  VarnWavPrivateSettings settings;
+  settings.setSampleType(sampleTypeOf(file));
+  settings.setLargeFileSupport(file.singleDataChunk ? kRF64Format : kMultipleDataChunks);
+  return settings.toSettingsText();
+}
+
+void reportMetadataBlocks(const WaveFile& file, varnapi::HostAudioFormat& format) {
+  MetadataBlock block;
+  for (std::int32_t i = 0;; ++i) {
+    const BlockListing listing = listMetadataBlock(file, i, block);
+    if (listing == BlockListing::kEndOfList) return;
+    if (listing == BlockListing::kBlock) format.addMetadataBlock(block.index, block.type, block.size, block.placement);
+  }
+}
+
+}  // namespace
+
+std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest* request) {
+  const char16_t* requestedPath = request->getPath();
+  const tovcore::UString path = requestedPath != nullptr ? requestedPath : u"";
+  WaveError error;
+  std::unique_ptr<WaveFile> file = openWaveFileForReading(path, false, error);
+  if (!file) {
+    showLocalized(kGeneralOpen);
+    reportWaveError(error);
+    return kResultFailed;
+  }
+  const std::int32_t sampleType = sampleTypeOf(*file);
+  if (sampleType == kSampleTypeNone) {
+    showLocalized(kFormatBitFormat);
+    return kResultUnsupportedFormat;
+  }
+  auto wrapper = std::make_unique<WaveFileWrapper>();
+  wrapper->flags = accessFlagsOf(sampleType);
+  wrapper->sampleType = sampleType;
+  const std::uint32_t bitRate = bitRateOf(*file);
+  wrapper->file = std::move(file);
+  const std::uint32_t flags = wrapper->flags;
+  // From here on the host owns the handle and closes it with selector 12.
+  request->setHandle(wrapper.release()->toHandle());
+  request->setSampleAccessFlags(flags);
+  request->setBitRate(bitRate);
+  request->setFormatDescription(formatDescription(sampleType).c_str());
+  return kResultOk;
+}
+
+std::int32_t VarnWavInterface::getFileInfo(WaveFileWrapper* handle, varnapi::HostAudioFormat* format) {
+  const WaveFile& file = *handle->file;
+  format->setChannelCount(file.channelCount);
+  format->setSampleRate(file.sampleRate);
+  format->setSampleFormatCode(hostSampleFormatCode(sampleTypeOf(file)));
+  reportChannelLabels(file, *format);
+  format->setSettingsText(settingsTextOf(file).c_str());
+  reportMetadataBlocks(file, *format);
+  format->setDuration(file.frameCount());
+  return kResultOk;
+}
 
 }  // namespace varn

@@ -1,10 +1,11 @@
 #include "plugin/VarnWavInterface.h"
+#include "wave/MetadataBlocks.h"
 
 namespace varn {
 
-// Not offered yet.
-std::int32_t VarnWavInterface::readMetadataBlock(WaveFileWrapper*, std::int32_t, std::int64_t, std::int64_t, void*) {
-  return kResultNotSupported;
+std::int32_t VarnWavInterface::readMetadataBlock(WaveFileWrapper* handle, std::int32_t blockIndex, std::int64_t offset,
+                                                 std::int64_t length, void* destination) {
+  return readMetadataBlockBytes(*handle->file, blockIndex, offset, length, destination);
 }
 
 }  // namespace varn

@@ -1,8 +1,63 @@
+#include <array>
+
 #include "plugin/VarnWavInterface.h"
+#include "tovcore/Localizer.h"
+#include "wave/FormatTagNames.h"
 
 namespace varn {
 
-// Not offered yet.
-void VarnWavInterface::reportWaveError(const WaveError&) const {}
+namespace {
+
+struct ErrorMessage {
+  std::uint32_t code;
+  const char* keyString;
+};
+
+// Codes without a row (the writer's 4, 16 and 17 among them) add no message to the caller's general one.
+constexpr std::array<ErrorMessage, 11> kErrorMessages{{
+    {kWaveFileDoesNotExist, "$$$/VarnPlugIns/VarnWav/FileDoesNotExist=File does not exist."},
+    {kWaveNotAWaveFile, "$$$/VarnPlugIns/VarnWav/NotAWaveFile=Corrupt File: not a Wave file."},
+    {kWaveCorruptFile, "$$$/VarnPlugIns/VarnWav/CorruptFile=Corrupt File: not a valid RIFF file."},
+    {kWaveNoFormatInfo, "$$$/VarnPlugIns/VarnWav/NoFormatInfoFound=No format information found."},
+    {kWaveFormatChunkTooLarge,
+     "$$$/VarnPlugIns/VarnWav/FormatChunkTooLarge=Format chunk too large to be read.  This could indicate a "
+     "corrupt file."},
+    {kWaveInvalidFormat, "$$$/VarnPlugIns/VarnWav/InvalidFormat=Invalid Format.  This could indicate a corrupt file."},
+    {kWaveFormatADPCM, "$$$/VarnPlugIns/VarnWav/FormatADPCM=Unsupported compressed format: ADPCM."},
+    {kWaveFormatIMADVIADPCM, "$$$/VarnPlugIns/VarnWav/FormatIMADVIADPCM=Unsupported compressed format: IMA/DVI ADPCM."},
+    {kWaveFormatALAW, "$$$/VarnPlugIns/VarnWav/FormatALAW=Unsupported compressed format: A-Law."},
+    {kWaveFormatMULAW, "$$$/VarnPlugIns/VarnWav/FormatMULAW=Unsupported compressed format: mu-Law."},
+    {kWaveFormatGSM, "$$$/VarnPlugIns/VarnWav/FormatGSM=Unsupported compressed format: GSM 6.10."},
+}};
+
+constexpr char kFormatUnknownDesc[] = "$$$/VarnPlugIns/VarnWav/FormatUnknownDesc=Unsupported or unknown format, code @0: @1";
+constexpr char kFormatUnknown[] = "$$$/VarnPlugIns/VarnWav/FormatUnknown=Unsupported or unknown format, code @0.";
+
+const char* messageOf(std::uint32_t code) {
+  for (const ErrorMessage& row : kErrorMessages) {
+    if (row.code == code) return row.keyString;
+  }
+  return nullptr;
+}
+
+// The message of an unknown format: its tag, and the codec's registered name where the table has one.
+tovcore::UString unknownFormatMessage(std::uint32_t formatTag) {
+  const char* name = formatTagName(formatTag);
+  const tovcore::UString text = tovcore::Localizer::Get().Localize(name != nullptr ? kFormatUnknownDesc : kFormatUnknown);
+  const tovcore::UString tag = tovcore::NumberToUString(static_cast<std::int32_t>(formatTag));
+  const tovcore::UString codec = name != nullptr ? tovcore::AsciiToUTF16(name) : tovcore::UString();
+  const tovcore::UString none;
+  return tovcore::ReplaceInString(text, tag, codec, none, none, none, none, none, none, none, none);
+}
+
+}  // namespace
+
+void VarnWavInterface::reportWaveError(const WaveError& error) const {
+  if (error.code == kWaveFormatUnknown) {
+    showMessage(unknownFormatMessage(error.formatTag));
+    return;
+  }
+  if (const char* keyString = messageOf(error.code)) showLocalized(keyString);
+}
 
 }  // namespace varn

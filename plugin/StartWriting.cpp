@@ -1,8 +1,127 @@
+// Selector 17: a new file from the host's description of the export.
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "plugin/VarnWavInterface.h"
+#include "settings/ExportSizeEstimate.h"
+#include "settings/VarnWavPrivateSettings.h"
+#include "tovcore/Localizer.h"
+#include "wave/ChannelMask.h"
+#include "wave/FormatChunkEncoder.h"
+#include "wave/MetadataBlocks.h"
 
 namespace varn {
 
-// Not offered yet.
-std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest*, WaveFileWrapper**) { return kResultNotSupported; }
+namespace {
+
+constexpr const char* kWriteStartGeneralKey =
+    "$$$/VarnPlugIns/VarnWav/WriteStartGeneral=Error @0 creating file @1.  The destination may be full or no "
+    "longer available.";
+constexpr const char* kWriteStartMetadataKey =
+    "$$$/VarnPlugIns/VarnWav/WriteStartMetadata=Error writing metadata to the start of the file.";
+constexpr const char* kFormatDescriptionKey = "$$$/VarnPlugIns/VarnWav/FormatWAV=Waveform Audio @0";
+
+// An export estimated above this (or of unknown length) gets room for a "ds64" chunk.
+constexpr std::int64_t kReserveThreshold = 0xF0000000;
+constexpr std::uint32_t kAccessModeBits = 3;
+
+using Labels = std::vector<std::uint32_t>;
+
+// The channel order of a file: its labels, and for each file position the host channel that supplies it.
+struct ChannelOrder {
+  Labels fileLabels;
+  std::vector<std::uint64_t> channelMap;  // empty: the host order is kept
+};
+
+// Files keep their channels in mask order when every label has a mask bit; otherwise the host's order stays.
+ChannelOrder decideChannelOrder(const Labels& hostLabels) {
+  ChannelOrder order{hostLabels, {}};
+  std::uint32_t mask = 0;
+  for (const std::uint32_t label : hostLabels) {
+    const int bit = channelMaskBit(label);
+    if (bit < 0) return order;
+    mask |= 1u << bit;
+  }
+  order.fileLabels = channelLabelsFromMask(mask, static_cast<std::int32_t>(hostLabels.size()));
+  if (order.fileLabels == hostLabels) return order;
+  for (const std::uint32_t label : order.fileLabels) {
+    for (std::size_t host = 0; host < hostLabels.size(); ++host) {
+      if (hostLabels[host] == label) {
+        order.channelMap.push_back(host);
+        break;
+      }
+    }
+  }
+  // A label the host list does not hold (a repeated one became "no position") leaves the channels as they are.
+  if (order.channelMap.size() != hostLabels.size()) order.channelMap.clear();
+  return order;
+}
+
+bool reservesForRF64(const VarnWavPrivateSettings& settings, varnapi::HostAudioFormat& format,
+                     std::uint64_t channelCount, std::uint32_t bytesPerSample) {
+  if (settings.largeFileSupport() != kRF64Format) return false;
+  const std::int64_t duration = format.getDuration();
+  return duration == 0 || estimateExportSize(format, duration, channelCount, bytesPerSample) > kReserveThreshold;
+}
+
+tovcore::UString formatDescription(std::int32_t sampleType) {
+  const tovcore::UString text = tovcore::Localizer::Get().Localize(kFormatDescriptionKey);
+  return tovcore::ReplaceInString(text, sampleTypeName(sampleType), {}, {}, {}, {}, {}, {}, {}, {}, {});
+}
+
+}  // namespace
+
+std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request, WaveFileWrapper** outHandle) {
+  const char16_t* pathText = request->getPath();
+  const tovcore::UString path = pathText != nullptr ? pathText : u"";
+  varnapi::HostAudioFormat* format = request->getAudioFormat();
+  *outHandle = nullptr;
+  if (format == nullptr) return kResultBadArgument;
+
+  VarnWavPrivateSettings settings;
+  const char16_t* settingsText = format->getSettingsText();
+  settings.fromSettingsText(settingsText != nullptr ? settingsText : u"");
+  settings.reconcileSampleType(format->getSampleFormatCode());
+  const SampleTypeInfo* type = findSampleType(settings.sampleType());
+  if (type == nullptr) return kResultBadSampleType;
+
+  const auto reportCreateFailure = [&](std::uint32_t code) {
+    const tovcore::UString text = tovcore::Localizer::Get().Localize(kWriteStartGeneralKey);
+    showMessage(tovcore::ReplaceInString(text, tovcore::NumberToUString(code), path, {}, {}, {}, {}, {}, {}, {}, {}));
+    reportWaveError(WaveError{code, 0});
+    return kResultFailed;
+  };
+
+  const std::uint64_t channelCount = format->getChannelCount();
+  // Refused before one label is asked for: a count this large cannot be written, and asking would not end.
+  if (channelCount > kMaxWaveChannels) return reportCreateFailure(kWaveInvalidFormat);
+  Labels hostLabels;
+  hostLabels.reserve(channelCount);
+  for (std::uint64_t channel = 0; channel < channelCount; ++channel) hostLabels.push_back(format->getChannelLabel(channel));
+  ChannelOrder order = decideChannelOrder(hostLabels);
+
+  const bool reserve = reservesForRF64(settings, *format, channelCount, type->bytesPerSample);
+  const std::uint32_t sampleRate = format->getSampleRate();
+  std::uint32_t errorCode = kWaveOk;
+  std::unique_ptr<WaveFile> file = createWaveFileForWriting(
+      path, sampleRate, static_cast<std::uint32_t>(channelCount), type->bytesPerSample, type->bitsPerSample,
+      type->sampleClass, order.fileLabels, reserve, false, errorCode);
+  if (!file) return reportCreateFailure(errorCode);
+
+  if (!writeMetadataBlocks(*file, *format, false)) {
+    showLocalized(kWriteStartMetadataKey);
+    return kResultFailed;  // the file closes with its header as it stands
+  }
+
+  const bool reordered = !order.channelMap.empty();
+  auto* handle = new WaveFileWrapper{std::move(file), 0, settings.sampleType(), std::move(order.channelMap)};
+  *outHandle = handle;
+  // The host cannot hand over stored bytes in host order when the plug-in reorders them.
+  request->setSampleAccessFlags(reordered ? type->accessFlags & ~kAccessModeBits : type->accessFlags);
+  const tovcore::UString description = formatDescription(settings.sampleType());
+  request->setFormatDescription(description.c_str());
+  return kResultOk;
+}
 
 }  // namespace varn

@@ -1,6 +1,7 @@
 #include "wave/RiffChunkWriter.h"
 
 #include <array>
+#include <exception>
 #include <span>
 
 #include "wave/LittleEndian.h"
@@ -33,7 +34,8 @@ std::uint64_t RiffChunkWriter::beginChunk(std::uint32_t id) {
 
 void RiffChunkWriter::endChunk(std::uint64_t headerPosition, std::uint64_t endPosition) {
   const std::uint64_t end = endPosition == 0 ? bufferedStream->GetPos() : endPosition;
-  const std::uint64_t size = end - headerPosition - 8;
+  // An end inside the chunk's own header would wrap the size to nearly 2^64.
+  const std::uint64_t size = end < headerPosition + 8 ? 0 : end - headerPosition - 8;
   if (lastChunkId == kIdData) dataPayloadSize = size;
   bufferedStream->SetPos(headerPosition + 4);
   writeU32(*bufferedStream, clampedSize(size));
@@ -51,8 +53,17 @@ void RiffChunkWriter::closeWriter(std::uint64_t sampleCount) {
     ~ResetOnExit() { writer = RiffChunkWriter{}; }
   } reset{*this};
   if (bufferedStream) {
+    // The buffered stream's destructor swallows a failure to hand on its last bytes; flushing first lets the
+    // caller hear of it. The sizes are still fixed up, so the header describes whatever did reach the file.
+    std::exception_ptr flushFailure;
+    try {
+      bufferedStream->Flush();
+    } catch (...) {
+      flushFailure = std::current_exception();
+    }
     bufferedStream.reset();
     if (platformStream) applySizeFixups(sampleCount);
+    if (flushFailure) std::rethrow_exception(flushFailure);
   }
 }
 

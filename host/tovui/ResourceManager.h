@@ -16,7 +16,8 @@ class TOV_API OS_ResourceManager {
   OS_ResourceManager(const OS_ResourceManager&) = delete;
   OS_ResourceManager& operator=(const OS_ResourceManager&) = delete;
 
-  // The resource's bytes, or nothing when the module holds no such resource.
+  // The resource's bytes, or nothing when the module holds no such resource. The bytes live as long as the
+  // module stays loaded.
   std::optional<std::string_view> FindResource(std::string_view type, std::string_view name) const;
   ModuleHandle Module() const { return module_; }
 
@@ -25,5 +26,9 @@ class TOV_API OS_ResourceManager {
  private:
   ModuleHandle module_;
 };
+
+// Host side: serve these bytes in place of any module's own resource of that type and name (matched without
+// regard to letter case), for example a test's crafted layout; nullopt removes the override again.
+TOV_API void SetResourceOverride(std::string_view type, std::string_view name, std::optional<std::string> bytes);
 
 }  // namespace tovui

@@ -1,0 +1,53 @@
+// libFuzzer target: every input is written to a file and opened, described and read through VarnInterface as a
+// host does it (tests/support/ImportProbe.h). The plug-in's code is linked in and instrumented, so coverage
+// guides the search through the chunk walk, the format decoder, the converters and the metadata reads; a
+// broken contract aborts like a crash.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "Common/Module/Module.h"
+#include "ImportProbe.h"
+
+extern "C" std::int32_t VarnInterface(std::uint32_t selector, std::uint64_t parameter, void* request);
+
+namespace {
+
+int sModuleHandleStandIn;
+std::string sInputPath;
+
+void stopModule() {
+  VarnInterface(2, 0, nullptr);
+  std::filesystem::remove(sInputPath);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The loader's part (the library entry) and the host's first call, as a host that loaded the module would.
+  varn::LibraryMain(&sModuleHandleStandIn, varn::kProcessAttach, nullptr);
+  varnhost::HostPlugInInfo info;
+  if (VarnInterface(0, 0, &info) != 0) std::abort();
+  sInputPath = (std::filesystem::temp_directory_path() / ("varnwav-fuzz-" + std::to_string(::getpid()) + ".wav"))
+                   .string();
+  std::atexit(stopModule);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  {
+    std::ofstream out(sInputPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) std::abort();
+  }
+  const std::vector<std::string> broken = varntest::probeImport(VarnInterface, sInputPath);
+  if (!broken.empty()) {
+    for (const std::string& rule : broken) std::fprintf(stderr, "broken: %s\n", rule.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,280 @@
+// Selectors 18 and 19 as a host sees them: blocks accepted, refused and converted, and files finished,
+// abandoned or failing on the way.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "ExportFixture.h"
+
+namespace varntest {
+namespace {
+
+constexpr char kXmpType[] = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";
+constexpr char kPreservedType[] = "D3F80001-8DFA-4E93-B85C-B94A96522E45";
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+using ExportWrite = ExportTest;
+
+// Little-endian bytes of each value, assembled byte by byte.
+template <typename T>
+Bytes leBytes(const std::vector<T>& values) {
+  using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+  Bytes out;
+  for (const T value : values) {
+    const auto bits = std::bit_cast<Bits>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+  }
+  return out;
+}
+
+TEST_F(ExportWrite, AsksTheHostInOrder) {
+  format.blocks = {{kPreservedType, concat({idBytes("LIST"), le32(3), textBytes("abc")}), 0.9}};
+  const auto path = scratch.path("order.wav");
+  const std::uint64_t handle = started(path);
+  log.clear();
+  const std::vector<std::vector<std::int16_t>> channels = {{1, 2}, {3, 4}};
+  ASSERT_EQ(write(handle, 0, channels), 0);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"request.getMessageSink()", "request.getFrameCount()",
+                                                 "request.getChannelBuffer(0)", "request.getChannelBuffer(1)",
+                                                 "request.getFirstFrame()"}));
+  log.clear();
+  ASSERT_EQ(finish(handle), 0);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{
+                           "request.getMessageSink()", "request.getAudioFormat()", "request.getSkipTrailingMetadata()",
+                           "format.getMetadataBlockCount()", "format.getMetadataBlockInfo(0)",
+                           "format.getMetadataBlockBytes(0, 0, 8)", "format.getMetadataBlockBytes(0, 8, 3)"}));
+  EXPECT_EQ(chunkIds(path), (std::vector<std::string>{"fmt ", "data", "LIST"}));
+  EXPECT_EQ(reopenedFrames(path), 2);
+}
+
+struct ConversionCase {
+  const char* name;
+  const char16_t* settings;
+  std::vector<float> input;
+  Bytes stored;
+};
+
+TEST_F(ExportWrite, ConvertsFloatsToTheStoredType) {
+  const std::vector<ConversionCase> cases = {
+      {"32-bit integer: limits, half, truncation toward zero, NaN", u"SampleType:0:10;",
+       {1.0f, -1.0f, 0.5f, -0.99999988079071044921875f, 2.0f, kNaN},
+       leBytes<std::int32_t>({2147483647, -2147483647 - 1, 1073741824, -2147483392, 2147483647, 0})},
+      {"64-bit integer: 1.0 is the largest double below 2^63", u"SampleType:0:61;", {1.0f, -1.0f, 0.5f, -4.0f, kNaN},
+       leBytes<std::int64_t>({9223372036854774784, std::numeric_limits<std::int64_t>::min(), 4611686018427387904,
+                              std::numeric_limits<std::int64_t>::min(), 0})},
+      {"legacy 16.8 scales without a limit", u"SampleType:0:2;", {1.5f, -2.0f, 0.25f},
+       leBytes<float>({49152.0f, -65536.0f, 8192.0f})},
+      {"legacy 24.0 scales without a limit", u"SampleType:0:3;", {1.0f, 0.5f, 3.0f},
+       leBytes<float>({8388608.0f, 4194304.0f, 25165824.0f})},
+      {"64-bit float widens", u"SampleType:0:60;", {0.1f, -1.0f, 5.0f},
+       leBytes<double>({static_cast<double>(0.1f), -1.0, 5.0})},
+  };
+  for (const ConversionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    format.settingsText = c.settings;
+    format.sampleFormatCode = 40;
+    labels({102});  // mono: the converter writes every item
+    const auto path = scratch.path("convert.wav");
+    const std::uint64_t handle = started(path);
+    ASSERT_EQ(write(handle, 0, std::vector<std::vector<float>>{c.input}), 0) << messages();
+    ASSERT_EQ(finish(handle), 0);
+    EXPECT_EQ(chunkPayload(path, "data"), c.stored);
+    EXPECT_EQ(reopenedFrames(path), static_cast<std::int64_t>(c.input.size()));
+  }
+}
+
+TEST_F(ExportWrite, ConvertedChannelsFollowTheChannelMap) {
+  format.settingsText = u"SampleType:0:10;";
+  format.sampleFormatCode = 40;
+  labels({101, 100});
+  const auto path = scratch.path("map.wav");
+  const std::uint64_t handle = started(path);
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<float>>{{0.5f, 0.25f}, {-0.5f, -0.25f}}), 0);
+  ASSERT_EQ(finish(handle), 0);
+  EXPECT_EQ(chunkPayload(path, "data"), leBytes<std::int32_t>({-1073741824, 1073741824, -536870912, 536870912}));
+}
+
+TEST_F(ExportWrite, MonoStoredSamplesGoStraightFromTheHostBuffer) {
+  labels({102});
+  const auto path = scratch.path("mono.wav");
+  const std::uint64_t handle = started(path);
+  const std::vector<std::int16_t> samples = {-32768, -1, 0, 1, 32767};
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{samples}), 0);
+  ASSERT_EQ(finish(handle), 0);
+  EXPECT_EQ(chunkPayload(path, "data"), (Bytes{0x00, 0x80, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00, 0xFF, 0x7F}));
+}
+
+TEST_F(ExportWrite, ABlockThatDoesNotContinueIsRefusedWithCode4) {
+  const std::vector<std::int16_t> first(10, 0x1111);
+  const std::vector<std::int16_t> second(3, 0x2222);
+  struct Case {
+    const char* name;
+    std::int64_t firstFrame;
+  };
+  for (const Case& c : {Case{"leaves a gap", 20}, Case{"overlaps", 5}, Case{"restarts", 0}, Case{"negative", -1},
+                        Case{"beyond any offset", std::numeric_limits<std::int64_t>::max()}}) {
+    SCOPED_TRACE(c.name);
+    sink.messages.clear();
+    const auto path = scratch.path("refused.wav");
+    const std::uint64_t handle = started(path);
+    ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{first, first}), 0);
+    EXPECT_EQ(write(handle, c.firstFrame, std::vector<std::vector<std::int16_t>>{second, second}), -1);
+    EXPECT_EQ(messages(), "Error 4 writing samples to the file\n");
+    // The handle stays usable, and the next block must still continue at frame 10.
+    ASSERT_EQ(write(handle, 10, std::vector<std::vector<std::int16_t>>{second, second}), 0);
+    ASSERT_EQ(finish(handle), 0);
+    EXPECT_EQ(chunkPayload(path, "data"), concat({filled(40, 0x11), filled(12, 0x22)}));
+    EXPECT_EQ(reopenedFrames(path), 13);
+  }
+}
+
+struct BadBlockCase {
+  const char* name;
+  std::vector<std::uint32_t> labels;
+  const char16_t* settings;
+  std::int64_t frameCount;
+  std::vector<bool> hasBuffer;
+};
+
+TEST_F(ExportWrite, BlocksThatCannotBeWrittenAreBadArguments) {
+  const std::vector<BadBlockCase> cases = {
+      {"exactly 2^31 bytes", {100, 101}, u"", std::int64_t{1} << 28, {true, true}},
+      {"a count whose size overflows", {100, 101}, u"", std::numeric_limits<std::int64_t>::max(), {true, true}},
+      {"a negative count", {100, 101}, u"", -1, {true, true}},
+      {"a missing second buffer", {100, 101}, u"", 4, {true, false}},
+      {"a missing mono buffer without conversion", {102}, u"", 4, {false}},
+      {"a missing mono buffer with conversion", {102}, u"SampleType:0:10;", 4, {false}},
+  };
+  const std::vector<float> samples(16, 0.25f);
+  for (const BadBlockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    labels(c.labels);
+    format.settingsText = c.settings;
+    format.sampleFormatCode = 40;
+    const auto path = scratch.path("bad.wav");
+    const std::uint64_t handle = started(path);
+    std::vector<const void*> buffers;
+    for (const bool present : c.hasBuffer) buffers.push_back(present ? samples.data() : nullptr);
+    log.clear();
+    EXPECT_EQ(write(handle, 0, c.frameCount, buffers), -6);
+    EXPECT_TRUE(sink.messages.empty());
+    ASSERT_EQ(finish(handle), 0);
+    EXPECT_EQ(chunkIds(path), (std::vector<std::string>{"fmt "})) << "nothing written";
+  }
+}
+
+TEST_F(ExportWrite, AFileWithoutChannelsTakesNoBlock) {
+  labels({});
+  const auto path = scratch.path("none.wav");
+  const std::uint64_t handle = started(path);
+  EXPECT_EQ(write(handle, 0, 4, {}), -6);
+  EXPECT_EQ(finish(handle), 0);
+}
+
+TEST_F(ExportWrite, TheSkipFlagIsTheLowByte) {
+  format.blocks = {{kXmpType, textBytes("<before/>"), 0.25}, {kXmpType, textBytes("<after/>"), 0.75}};
+  struct Case {
+    std::int32_t flag;
+    bool trailing;
+  };
+  for (const Case& c : {Case{0, true}, Case{1, false}, Case{0x100, true}, Case{0xFF01, false}}) {
+    SCOPED_TRACE(c.flag);
+    const auto path = scratch.path("skip.wav");
+    const std::uint64_t handle = started(path);
+    ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{{1}, {2}}), 0);
+    ASSERT_EQ(finish(handle, c.flag), 0);
+    EXPECT_EQ(chunkIds(path), c.trailing ? (std::vector<std::string>{"fmt ", "_PMX", "data", "_PMX"})
+                                         : (std::vector<std::string>{"fmt ", "_PMX", "data"}));
+    // The sizes are fixed up either way.
+    EXPECT_EQ(u32At(readBytesAt(path, 4, 4), 0), std::filesystem::file_size(path) - 8);
+  }
+}
+
+TEST_F(ExportWrite, AFileWithoutSamplesFinishesWithoutADataChunk) {
+  const auto path = scratch.path("silent.wav");
+  ASSERT_EQ(finish(started(path)), 0);
+  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_EQ(readFile(path), WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).bytes());
+}
+
+TEST_F(ExportWrite, AHandleClosedInsteadOfFinishedKeepsItsDataSizeAt0) {
+  const auto path = scratch.path("abandoned.wav");
+  const std::uint64_t handle = started(path);
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{{0x0102, 0x0304}, {0x0506, 0x0708}}), 0);
+  EXPECT_EQ(call(12, handle, nullptr), 0);
+  EXPECT_EQ(readFile(path), WavBuilder()
+                                .chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {}))
+                                .chunkWithSize("data", 0, {0x02, 0x01, 0x06, 0x05, 0x04, 0x03, 0x08, 0x07})
+                                .bytes());
+}
+
+// Limits how large this test process may make a file, so that the host stream fails as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit then fails with EFBIG instead of ending the process
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(ExportWrite, AStreamFailureWhileWritingIsCode17) {
+  const auto path = scratch.path("full.wav");
+  const std::uint64_t handle = started(path);
+  const std::vector<std::int16_t> samples(1 << 20, 0x1234);  // 2 MiB a channel, past the buffer straight to disk
+  {
+    const FileSizeLimit limit(1 << 20);
+    EXPECT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{samples, samples}), -1);
+  }
+  EXPECT_EQ(messages(), "Error 17 writing samples to the file\n");
+  finish(handle);
+}
+
+TEST_F(ExportWrite, AStreamFailureWhileFinishingIsReported) {
+  const auto path = scratch.path("full.wav");
+  const std::uint64_t handle = started(path);
+  // Small enough to wait in the stream's buffer until finishing hands it on.
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{std::vector<std::int16_t>(1000, 7),
+                                                                      std::vector<std::int16_t>(1000, 7)}),
+            0);
+  {
+    const FileSizeLimit limit(1024);
+    EXPECT_EQ(finish(handle), -1);
+  }
+  EXPECT_EQ(messages(), "Error 17 on finishing the file.\n");
+  // The handle is gone; the file keeps what reached it.
+  EXPECT_LE(std::filesystem::file_size(path), 1024u);
+  EXPECT_EQ(idAt(readBytesAt(path, 0, 4), 0), "RIFF");
+}
+
+TEST_F(ExportWrite, LosingTheLastBufferedByteIsReported) {
+  labels({102});
+  format.sampleFormatCode = 10;
+  const auto path = scratch.path("pad.wav");
+  const std::uint64_t handle = started(path);
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::uint8_t>>{{1, 2, 3}}), 0);
+  // Header, format chunk and the odd data fit; only the data's pad byte, the last one handed on, does not.
+  const std::uint64_t beforePad = 12 + (8 + 18) + (8 + 3);
+  {
+    const FileSizeLimit limit(beforePad);
+    EXPECT_EQ(finish(handle), -1);
+  }
+  EXPECT_EQ(messages(), "Error 17 on finishing the file.\n");
+  EXPECT_EQ(std::filesystem::file_size(path), beforePad);
+}
+
+}  // namespace
+}  // namespace varntest

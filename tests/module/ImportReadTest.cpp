@@ -1,0 +1,242 @@
+// Selectors 7 and 8 through the built module: the sample data of all data chunks as one stream, ranges past
+// the end, empty ranges, missing buffers, the refusal by sample access flags, and hostile counts from the host.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ImportFixture.h"
+
+namespace {
+
+using namespace varntest;
+
+class ImportRead : public ImportTest {};
+
+constexpr std::uint8_t kUntouched = 0xEE;
+constexpr float kUntouchedFloat = 99.0f;
+
+Bytes pattern(std::size_t count, unsigned step, unsigned start) {
+  Bytes out(count);
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>((start + step * i) & 0xFF);
+  return out;
+}
+
+// 16-bit stereo in two data chunks of 1000 and 600 bytes, with a chunk of its own between them.
+const Bytes kFirstChunk = pattern(1000, 3, 0);
+const Bytes kSecondChunk = pattern(600, 5, 1);
+const Bytes kSampleData = concat({kFirstChunk, kSecondChunk});
+
+Bytes twoDataChunks() {
+  return WavBuilder()
+      .riffSize(0xFFFFFFFF)
+      .chunk("fmt ", fmtPayload(1, 2, 44100, 4, 16))
+      .chunk("data", kFirstChunk)
+      .chunk("abcd", {1, 2, 3})
+      .chunk("data", kSecondChunk)
+      .bytes();
+}
+
+struct StoredCase {
+  const char* name;
+  std::uint64_t offset;
+  std::int64_t count;
+  bool destination;
+  std::int32_t result;
+  std::size_t written;  // bytes of the sample data from offset that must be in the destination
+};
+
+TEST_F(ImportRead, StoredBytesReadAcrossDataChunks) {
+  const std::uint64_t handle = open(twoDataChunks());
+  const std::vector<StoredCase> cases = {
+      {"across the boundary", 800, 400, true, 0, 400},
+      {"everything", 0, 1600, true, 0, 1600},
+      {"the end of the first chunk", 996, 4, true, 0, 4},
+      {"inside the second chunk", 1100, 100, true, 0, 100},
+      {"the last frame", 1596, 4, true, 0, 4},
+      {"nothing", 0, 0, true, 0, 0},
+      {"nothing past the end", 5000, 0, true, 0, 0},
+      {"running past the end keeps what exists", 1500, 200, true, -1, 100},
+      {"starting at the end", 1600, 1, true, -1, 0},
+      {"an offset above 2^63", std::uint64_t{1} << 63, 4, true, -1, 0},
+      {"the largest offset", std::numeric_limits<std::uint64_t>::max(), 4, true, -1, 0},
+      {"a negative count", 0, -4, true, -1, 0},
+      {"the most negative count", 0, std::numeric_limits<std::int64_t>::min(), true, -1, 0},
+      {"no destination", 0, 4, false, -1, 0},
+  };
+  for (const StoredCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t room = c.count > 0 ? static_cast<std::size_t>(c.count) : 0;
+    Bytes out(room + 8, kUntouched);
+    varnhost::HostReadSampleBytes request;
+    request.byteOffset = c.offset;
+    request.byteCount = c.count;
+    request.destination = c.destination ? out.data() : nullptr;
+    EXPECT_EQ(call(8, handle, &request), c.result);
+    const auto from = kSampleData.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(c.offset, 1600));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(c.written)),
+              Bytes(from, from + static_cast<std::ptrdiff_t>(c.written)));
+    EXPECT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(c.written), out.end()), filled(out.size() - c.written, kUntouched));
+  }
+}
+
+TEST_F(ImportRead, ATruncatedRecordingReadsTheFramesPresent) {
+  const Bytes present = pattern(40, 7, 2);
+  const std::uint64_t handle =
+      open(WavBuilder().chunk("fmt ", fmtPayload(1, 2, 44100, 4, 16)).chunkWithSize("data", 400000, present).bytes());
+  varnhost::HostFormat format;
+  ASSERT_EQ(call(6, handle, &format), 0);
+  EXPECT_EQ(format.duration, 10);
+  Bytes out(40);
+  EXPECT_EQ(readStored(handle, 0, out), 0);
+  EXPECT_EQ(out, present);
+  Bytes beyond(8);
+  EXPECT_EQ(readStored(handle, 36, beyond), -1);
+}
+
+// The converted types are refused by selector 8; the stored ones by selector 7, after a look at the range only.
+TEST_F(ImportRead, AccessFlagsChooseTheSelector) {
+  const std::uint64_t sixteen = open(plainWav(1, 2, 44100, 2, 16, filled(16)));
+  const std::uint64_t thirtyTwo = open(plainWav(1, 2, 44100, 4, 32, filled(32)));
+  Bytes out(16);
+  EXPECT_EQ(readStored(thirtyTwo, 0, out), -3);
+  EXPECT_EQ(readStored(sixteen, 0, out), 0);
+
+  std::vector<float> left(4, kUntouchedFloat), right(4, kUntouchedFloat);
+  varnhost::HostReadSamples samples(&log);
+  samples.frameCount = 4;
+  samples.buffers = {left.data(), right.data()};
+  EXPECT_EQ(call(7, sixteen, &samples), -1);
+  EXPECT_EQ(log.calls, (Calls{"request.getFirstFrame()", "request.getFrameCount()", "request.getFrameCount()"}));
+  EXPECT_EQ(left, std::vector<float>(4, kUntouchedFloat));
+  log.clear();
+  EXPECT_EQ(call(7, thirtyTwo, &samples), 0);
+  EXPECT_EQ(log.calls, (Calls{"request.getFirstFrame()", "request.getFrameCount()", "request.getFrameCount()",
+                              "request.getChannelBuffer(0)", "request.getChannelBuffer(1)"}));
+}
+
+struct ConvertCase {
+  const char* name;
+  Bytes fmt;
+  Bytes data;
+  std::vector<std::vector<float>> channels;
+};
+
+Bytes f32(float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  return le32(bits);
+}
+Bytes f64(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  return le64(bits);
+}
+
+// One file of each converted type, the values that show its scale, sign and rounding.
+TEST_F(ImportRead, ConvertsEachTypeToFloat) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<ConvertCase> cases = {
+      {"32-bit integer stereo", fmtPayload(1, 2, 48000, 8, 32),
+       concat({le32(0), le32(0x40000000), le32(0x80000000), le32(0x7FFFFFFF), le32(0xFFFFFFFF), le32(0xC0000000)}),
+       {{0.0f, -1.0f, -4.656612873077393e-10f}, {0.5f, 1.0f, -0.5f}}},
+      {"16.8 float", fmtPayloadWithExtra(1, 1, 48000, 4, 32, {1, 0}),
+       concat({f32(16384.0f), f32(65536.0f), f32(-32768.0f)}), {{0.5f, 2.0f, -1.0f}}},
+      {"24.0 float", fmtPayload(1, 1, 48000, 4, 24), concat({f32(-8388608.0f), f32(4194304.0f), f32(16777216.0f)}),
+       {{-1.0f, 0.5f, 2.0f}}},
+      {"64-bit float", fmtPayload(3, 1, 48000, 8, 64), concat({f64(0.25), f64(1e300), f64(-0.1)}),
+       {{0.25f, inf, static_cast<float>(-0.1)}}},
+      {"64-bit integer", fmtPayload(1, 1, 48000, 8, 64),
+       concat({le64(0x4000000000000000), le64(0x8000000000000000), le64(0x7FFFFFFFFFFFFFFF)}), {{0.5f, -1.0f, 1.0f}}},
+  };
+  for (const ConvertCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t handle = open(WavBuilder().chunk("fmt ", c.fmt).chunk("data", c.data).bytes());
+    std::vector<std::vector<float>> got(c.channels.size(), std::vector<float>(4, kUntouchedFloat));
+    varnhost::HostReadSamples request;
+    request.frameCount = 3;
+    for (auto& channel : got) request.buffers.push_back(channel.data());
+    ASSERT_EQ(call(7, handle, &request), 0);
+    for (std::size_t ch = 0; ch < c.channels.size(); ++ch) {
+      std::vector<float> expected = c.channels[ch];
+      expected.push_back(kUntouchedFloat);
+      EXPECT_EQ(got[ch], expected) << "channel " << ch;
+    }
+  }
+}
+
+// A host whose second answer to getFrameCount is larger than the first.
+class GrowingFrameCount : public varnhost::HostReadSamples {
+ public:
+  std::int64_t getFrameCount() override { return frameCount + answers++ * 1000; }
+  int answers = 0;
+};
+
+struct FrameCase {
+  const char* name;
+  std::int64_t first;
+  std::int64_t frames;
+  std::vector<bool> buffers;  // which channels get one
+  std::int32_t result;
+  std::size_t written;        // frames written into each given buffer, from `first`
+};
+
+// 32-bit integer stereo, 8 frames: frame f, channel c holds (2f + c + 1) << 24.
+TEST_F(ImportRead, FrameRangesAndHostileCounts) {
+  Bytes data;
+  for (std::uint32_t i = 0; i < 16; ++i) data = concat({data, le32((i + 1) << 24)});
+  const std::uint64_t handle = open(plainWav(1, 2, 48000, 4, 32, data));
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  const std::vector<FrameCase> cases = {
+      {"all frames", 0, 8, {true, true}, 0, 8},
+      {"the last three", 5, 3, {true, true}, 0, 3},
+      {"10 frames from 5 before the end", 3, 10, {true, true}, -1, 0},
+      {"one frame past the end", 8, 1, {true, true}, -1, 0},
+      {"0 frames", 0, 0, {true, true}, 0, 0},
+      {"0 frames far past the end", 1000000, 0, {true, true}, 0, 0},
+      {"0 frames at the largest first frame", kMost, 0, {true, true}, 0, 0},
+      {"0 frames at a negative first frame", -5, 0, {true, true}, 0, 0},
+      {"no buffer for channel 0", 0, 8, {false, true}, 0, 8},
+      {"no buffers at all", 0, 8, {}, 0, 0},
+      {"a negative first frame", -1, 2, {true, true}, -1, 0},
+      {"a negative frame count", 0, -2, {true, true}, -1, 0},
+      {"the most negative frame count", 0, std::numeric_limits<std::int64_t>::min(), {true, true}, -1, 0},
+      {"a frame count whose byte count overflows", 0, kMost / 4, {true, true}, -1, 0},
+      {"a first frame whose offset overflows", kMost / 4, 1, {true, true}, -1, 0},
+      {"a byte count of 2^32", 0, std::int64_t{1} << 29, {true, true}, -1, 0},
+  };
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<float>> buffers(2, std::vector<float>(9, kUntouchedFloat));
+    varnhost::HostReadSamples request;
+    request.firstFrame = c.first;
+    request.frameCount = c.frames;
+    for (std::size_t ch = 0; ch < c.buffers.size(); ++ch) {
+      request.buffers.push_back(c.buffers[ch] ? buffers[ch].data() : nullptr);
+    }
+    EXPECT_EQ(call(7, handle, &request), c.result);
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+      const bool given = ch < c.buffers.size() && c.buffers[ch];
+      for (std::size_t i = 0; i < 9; ++i) {
+        const bool written = given && i < c.written;
+        const float expected =
+            written ? static_cast<float>(2 * (c.first + static_cast<std::int64_t>(i)) + static_cast<std::int64_t>(ch) + 1) / 128.0f
+                    : kUntouchedFloat;
+        EXPECT_EQ(buffers[ch][i], expected) << "channel " << ch << " frame " << i;
+      }
+    }
+  }
+
+  std::vector<float> left(16, kUntouchedFloat), right(16, kUntouchedFloat);
+  GrowingFrameCount growing;
+  growing.frameCount = 1;
+  growing.buffers = {left.data(), right.data()};
+  EXPECT_EQ(call(7, handle, &growing), -1);
+  EXPECT_EQ(left, std::vector<float>(16, kUntouchedFloat));
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// Files varnhost writes are read by sox, FFmpeg and libsndfile: their header tools (`sox --i`, `ffprobe`,
+// `sndfile-info`) report the file's format without a warning, and each peer decodes the samples to what
+// `varnhost decode` gives — for every sample type the peer reads, in the plain layout (stereo), the
+// extensible one (six channels with their mask) and RF64 (beyond 4 GiB).
+//
+// Two notes the peers print are not about our files and are accepted, each only where it applies:
+// - libsndfile notes "All non-PCM format files should have a 'fact' chunk." for every float or extensible
+//   file without one. The writer lays out no "fact" chunk (the sample count is the data size over the block
+//   align); libsndfile reads such files all the same.
+// - sox 14.4 warns "wave header missing extended part of fmt chunk" for every extensible float file: after the
+//   extensible part it reads the extension size a second time. The test shows that it says the same of
+//   FFmpeg's own extensible float file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Peers.h"
+#include "TestFiles.h"
+#include "WavBuilder.h"
+
+namespace varntest {
+
+namespace {
+
+constexpr unsigned kRate = 48000;
+constexpr std::size_t kFrames = 6000;
+const std::string kNoFactNote = "**** All non-PCM format files should have a 'fact' chunk.";
+const std::string kSoxExtensibleFloatWarning = "sox WARN wav: wave header missing extended part of fmt chunk";
+
+std::string q(const std::filesystem::path& path) { return shellQuote(path.string()); }
+
+CommandResult runTool(const std::string& tool, const std::string& arguments) {
+  requireTool(tool);
+  return runCommand(tool + " " + arguments);
+}
+
+struct AcceptanceCase {
+  const char* sampleType;  // varnhost's name
+  unsigned channels;
+  std::vector<Peer> peers;  // those that read the type
+  bool isFloat;
+  bool wide;  // 32 bits or more: sox rounds onto the float grid its own way
+};
+
+void PrintTo(const AcceptanceCase& c, std::ostream* out) { *out << c.sampleType << "_" << c.channels << "ch"; }
+
+const std::vector<Peer> kAll{Peer::Sox, Peer::FFmpeg, Peer::Sndfile};
+// sox 14.4 takes the 20 bits per sample of a 20-bit file in 3-byte containers for 2.5 bytes per sample, and
+// 64-bit integer files are FFmpeg's alone.
+const std::vector<Peer> kReadTwentyBits{Peer::FFmpeg, Peer::Sndfile};
+
+const AcceptanceCase kCases[] = {
+    {"u8", 2, kAll, false, false},  {"s16", 2, kAll, false, false}, {"s20", 2, kReadTwentyBits, false, false},
+    {"s24", 2, kAll, false, false}, {"s32", 2, kAll, false, true},  {"f32", 2, kAll, true, true},
+    {"f64", 2, kAll, true, true},   {"s64", 2, {Peer::FFmpeg}, false, true},
+    {"u8", 6, kAll, false, false},  {"s16", 6, kAll, false, false}, {"s20", 6, kReadTwentyBits, false, false},
+    {"s24", 6, kAll, false, false}, {"s32", 6, kAll, false, true},  {"f32", 6, kAll, true, true},
+    {"f64", 6, kAll, true, true},   {"s64", 6, {Peer::FFmpeg}, false, true},
+};
+
+// The lines of a tool's report that complain, less the notes accepted for this file. Every line sox writes to
+// standard error complains; of sndfile-info's log, those marked with "*" or saying "should" or "error".
+std::string complaints(const std::string& text, bool everyLine, const std::vector<std::string>& accepted) {
+  std::istringstream lines(text);
+  std::string out;
+  for (std::string line; std::getline(lines, line);) {
+    const bool complains = everyLine || line.rfind('*', 0) == 0 || line.find("hould") != std::string::npos ||
+                           line.find("rror") != std::string::npos;
+    if (complains && std::find(accepted.begin(), accepted.end(), line) == accepted.end()) out += line + "\n";
+  }
+  return out;
+}
+
+std::string field(const std::string& text, const std::string& pattern) {
+  std::smatch match;
+  return std::regex_search(text, match, std::regex(pattern)) ? match[1].str() : "(missing)";
+}
+
+struct Expected {
+  unsigned channels;
+  std::uint64_t frames;
+  bool noFact;
+  bool extensibleFloat;
+};
+
+// Each header tool reads the format without complaint and with the right channels, rate and length.
+void expectHeaderAccepted(Peer peer, const std::filesystem::path& wav, const Expected& e) {
+  SCOPED_TRACE(peerName(peer));
+  switch (peer) {
+    case Peer::Sox: {
+      const CommandResult run = runTool("sox", "--i " + q(wav));
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(complaints(run.err, true, e.extensibleFloat ? std::vector{kSoxExtensibleFloatWarning}
+                                                             : std::vector<std::string>{}),
+                "");
+      EXPECT_EQ(field(run.out, R"(Channels\s*:\s*(\d+))"), std::to_string(e.channels));
+      EXPECT_EQ(field(run.out, R"(Sample Rate\s*:\s*(\d+))"), std::to_string(kRate));
+      EXPECT_EQ(field(run.out, R"(= (\d+) samples)"), std::to_string(e.frames));
+      break;
+    }
+    case Peer::FFmpeg: {
+      const CommandResult run = runTool("ffprobe", "-v warning -show_entries stream=channels,sample_rate,duration_ts "
+                                                   "-of default=noprint_wrappers=1 " + q(wav));
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(field(run.out, R"(channels=(\d+))"), std::to_string(e.channels));
+      EXPECT_EQ(field(run.out, R"(sample_rate=(\d+))"), std::to_string(kRate));
+      EXPECT_EQ(field(run.out, R"(duration_ts=(\d+))"), std::to_string(e.frames));
+      break;
+    }
+    case Peer::Sndfile: {
+      const CommandResult run = runTool("sndfile-info", q(wav));
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(complaints(run.out + run.err, false, e.noFact ? std::vector{kNoFactNote} : std::vector<std::string>{}),
+                "")
+          << run.out;
+      EXPECT_EQ(field(run.out, R"(\nChannels\s*:\s*(\d+))"), std::to_string(e.channels));
+      EXPECT_EQ(field(run.out, R"(\nFrames\s*:\s*(\d+))"), std::to_string(e.frames));
+      break;
+    }
+  }
+}
+
+double decodeTolerance(Peer peer, bool wide) { return peer == Peer::Sox && wide ? kSoxWideTolerance : 0.0; }
+
+std::vector<float> asFloats(const std::vector<double>& samples) { return {samples.begin(), samples.end()}; }
+
+void writeFloatFile(const std::filesystem::path& path, const std::vector<float>& samples) {
+  Bytes bytes(samples.size() * sizeof(float));
+  std::memcpy(bytes.data(), samples.data(), bytes.size());
+  writeFile(path, bytes);
+}
+
+Bytes readHead(const std::filesystem::path& path, std::size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  Bytes bytes(count);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+const Bytes kDataId = idBytes("data");
+
+class PeerAcceptance : public testing::TestWithParam<AcceptanceCase> {};
+
+TEST_P(PeerAcceptance, PeersReadOurFileAsWeDo) {
+  const AcceptanceCase& c = GetParam();
+  ScratchDir scratch;
+  writeFloatFile(scratch.path("signal.f32"), asFloats(testSignal(kFrames, c.channels)));
+  const auto wav = scratch.path("ours.wav");
+  const CommandResult encode = runCommand(shellQuote(VARNHOST_PATH) + " encode " + q(scratch.path("signal.f32")) + " " +
+                                          q(wav) + " --rate " + std::to_string(kRate) + " --channels " +
+                                          std::to_string(c.channels) + " --sample-type " + c.sampleType);
+  ASSERT_EQ(encode.status, 0) << encode.err;
+  const bool extensible = c.channels > 2;
+  const Expected expected{c.channels, kFrames, c.isFloat || extensible, c.isFloat && extensible};
+
+  const std::vector<float> ours = decodeWithVarnhost(wav, scratch.path("ours.f32"));
+  for (Peer peer : c.peers) {
+    expectHeaderAccepted(peer, wav, expected);
+    const std::vector<float> theirs = decodeWithPeer(peer, wav, scratch.path(std::string(peerName(peer)) + ".f32"));
+    EXPECT_EQ(compareDecodings(ours, theirs, decodeTolerance(peer, c.wide)), "") << "decoded by " << peerName(peer);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTypeThePeersRead, PeerAcceptance, testing::ValuesIn(kCases),
+                         [](const auto& param) {
+                           return std::string(param.param.sampleType) + "_" + std::to_string(param.param.channels) + "ch";
+                         });
+
+// The sox warning accepted above is sox's own: it gives it for FFmpeg's extensible float file too.
+TEST(PeerAcceptanceNotes, SoxWarnsOfEveryExtensibleFloatFile) {
+  ScratchDir scratch;
+  const auto wav = scratch.path("ffmpeg.wav");
+  makeWithPeer({Peer::FFmpeg, PeerEncoding::F32, 6, PeerContainer::Riff}, testSignal(100, 6), kRate, scratch.dir(), wav);
+  const CommandResult run = runTool("sox", "--i " + q(wav));
+  EXPECT_NE(run.err.find(kSoxExtensibleFloatWarning), std::string::npos) << run.err;
+}
+
+// RF64: a mono 16-bit file of 5 GiB, made by converting a sparse legacy file of two "data" chunks whose first
+// frames hold the test signal and whose rest is silence. The header tools read the whole file; the peers decode
+// its first frames from a copy of the file's head (decoding 5 GiB proves nothing more).
+TEST(PeerAcceptanceRF64, PeersReadOurRF64File) {
+  constexpr std::uint64_t kChunk = std::uint64_t{5} << 29;  // 2.5 GiB
+  constexpr std::size_t kSignalFrames = 6000;
+  ScratchDir scratch;
+  const auto legacy = scratch.path("legacy.wav");
+  const std::vector<double> signal = testSignal(kSignalFrames, 1);
+  Bytes head;
+  for (double x : signal) {
+    const Bytes sample = le16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(
+        std::nearbyint(x * 32768.0), -32768.0, 32767.0))));
+    head.insert(head.end(), sample.begin(), sample.end());
+  }
+  WavBuilder builder;
+  builder.riffSize(0xFFFFFFFF).chunk("fmt ", fmtPayload(1, 1, kRate, 2, 16));
+  const std::uint64_t first = builder.size();
+  builder.raw(concat({idBytes("data"), le32(static_cast<std::uint32_t>(kChunk))})).raw(head);
+  builder.write(legacy);
+  writeAt(legacy, first + 8 + kChunk, concat({idBytes("data"), le32(static_cast<std::uint32_t>(kChunk))}));
+  setFileLength(legacy, first + 16 + 2 * kChunk);
+
+  const auto wav = scratch.path("ours.wav");
+  const CommandResult convert =
+      runCommand(shellQuote(VARNHOST_PATH) + " convert " + q(legacy) + " " + q(wav) + " --large-file rf64");
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  const Expected expected{1, 2 * kChunk / 2, false, false};
+  for (Peer peer : kAll) expectHeaderAccepted(peer, wav, expected);
+
+  // The head: the header and the signal's frames, as a file of its own.
+  const Bytes header = readHead(wav, 4096);
+  const auto dataAt = std::search(header.begin(), header.end(), kDataId.begin(), kDataId.end());
+  ASSERT_NE(dataAt, header.end());
+  const auto headFile = scratch.path("head.wav");
+  std::filesystem::copy_file(wav, headFile);
+  std::filesystem::resize_file(headFile, static_cast<std::uint64_t>(dataAt - header.begin()) + 8 + kSignalFrames * 2);
+  const std::vector<float> ours = decodeWithVarnhost(headFile, scratch.path("ours.f32"));
+  ASSERT_EQ(ours.size(), kSignalFrames);
+  for (Peer peer : kAll) {
+    const std::vector<float> theirs = decodeWithPeer(peer, headFile, scratch.path(std::string(peerName(peer)) + ".f32"));
+    EXPECT_EQ(compareDecodings(ours, theirs, 0), "") << "decoded by " << peerName(peer);
+  }
+}
+
+}  // namespace
+}  // namespace varntest

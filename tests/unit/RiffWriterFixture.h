@@ -1,0 +1,62 @@
+#pragma once
+// New files through the container's writer, and the bytes they are expected to hold.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WavBuilder.h"
+#include "wave/WaveFile.h"
+#include "wave/WaveFormat.h"
+
+namespace varntest {
+
+inline Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// What createWaveFileForWriting is asked for; a 44.1 kHz stereo 16-bit file in the host's stereo layout.
+struct NewFile {
+  std::uint32_t rate = 44100;
+  std::uint32_t channels = 2;
+  std::uint32_t bytesPerSample = 2;
+  std::uint32_t bits = 16;
+  std::uint32_t sampleClass = varn::kSampleClassInteger;
+  std::vector<std::uint32_t> labels{100, 101};
+  bool reserve = false;
+};
+
+inline std::unique_ptr<varn::WaveFile> createFile(const std::filesystem::path& path, const NewFile& f,
+                                                  std::uint32_t& code) {
+  return varn::createWaveFileForWriting(path.u16string(), f.rate, f.channels, f.bytesPerSample, f.bits,
+                                        f.sampleClass, f.labels, f.reserve, false, code);
+}
+
+inline std::unique_ptr<varn::WaveFile> createFile(const std::filesystem::path& path, const NewFile& f = {}) {
+  std::uint32_t code = 99;
+  auto file = createFile(path, f, code);
+  EXPECT_NE(file, nullptr);
+  EXPECT_EQ(code, 0u);
+  return file;
+}
+
+inline bool writeBytes(varn::WaveFile& file, std::uint64_t offset, const Bytes& bytes, std::uint32_t& code) {
+  return file.writeSampleBytes(offset, static_cast<std::int32_t>(bytes.size()), bytes.data(), code);
+}
+
+inline void writeAll(varn::WaveFile& file, std::uint64_t offset, const Bytes& bytes) {
+  std::uint32_t code = 99;
+  ASSERT_TRUE(writeBytes(file, offset, bytes, code));
+  EXPECT_EQ(code, 0u);
+}
+
+inline void finish(varn::WaveFile& file) {
+  ASSERT_TRUE(file.endDataChunk());
+  ASSERT_TRUE(file.completeFile());
+}
+
+// The format chunk of the default NewFile: plain, tag 1, no extra bytes.
+inline Bytes stereo16Format() { return fmtPayloadWithExtra(1, 2, 44100, 4, 16, {}); }
+
+}  // namespace varntest

@@ -1,0 +1,66 @@
+#include "ExportOptions.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "host/HostSampleCodec.h"
+#include "host/Progress.h"
+
+namespace varnhost {
+
+void addExportOptions(CLI::App& command, ExportOptions& options, bool withLargeFile) {
+  command.add_option("--sample-type", options.sampleType,
+                     "u8 s16 s20 s24 s32 s64 f32 f64 legacy16 legacy24, or a sample type number");
+  if (withLargeFile) {
+    command.add_option("--large-file", options.largeFile, "how a file beyond 4 GiB is written")
+        ->check(CLI::IsMember({"rf64", "chunks"}));
+  }
+}
+
+void applyExportOptions(const ExportOptions& options, ExportTarget& target) {
+  if (!options.sampleType.empty()) {
+    const std::optional<std::int32_t> type = parseSampleType(options.sampleType);
+    if (!type) throw UsageError("unknown sample type '" + options.sampleType + "'");
+    target.chooseSampleType(*type);
+  }
+  if (!options.largeFile.empty()) {
+    target.chooseLargeFileSupport(options.largeFile == "chunks" ? kLargeFileChunks : kLargeFileRF64);
+  }
+}
+
+int exitCodeOf(std::int32_t result, const std::string& what, const std::string& path) {
+  if (result == 0) return kExitOk;
+  std::cerr << "varnhost: " << what << ' ' << path << " failed (result " << result << ")\n";
+  return kExitRefused;
+}
+
+namespace {
+
+void printExportSummary(const std::string& path, const ExportSession& session, std::uint32_t sampleRate) {
+  std::cout << path << ": " << utf8(session.formatDescription().c_str()) << ", " << session.channels()
+            << (session.channels() == 1 ? " channel, " : " channels, ") << sampleRate << " Hz, "
+            << session.framesWritten() << " frames\n";
+}
+
+}  // namespace
+
+int runExport(ExportSession& session, const std::string& path, std::uint64_t frames, std::uint32_t sampleRate,
+              const char* label, const BlockWriter& writeBlock) {
+  if (const std::int32_t result = session.start(); result != 0) return exitCodeOf(result, "starting", path);
+  Progress progress(label, frames);
+  const std::uint64_t step = ExportSession::framesPerBlock(session.channels());
+  for (std::uint64_t done = 0; done < frames;) {
+    const std::uint64_t n = std::min(step, frames - done);
+    if (const std::int32_t result = writeBlock(session, done, n); result != 0) {
+      return exitCodeOf(result, "writing", path);
+    }
+    done += n;
+    progress.update(done);
+  }
+  progress.finish();
+  if (const std::int32_t result = session.finish(); result != 0) return exitCodeOf(result, "finishing", path);
+  printExportSummary(path, session, sampleRate);
+  return kExitOk;
+}
+
+}  // namespace varnhost

@@ -1,0 +1,108 @@
+// varnhost info: what the plug-in reports when it opens a file (selectors 5 and 6), as text or as JSON.
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "ExportOptions.h"
+#include "host/HostSampleCodec.h"
+#include "host/HostSession.h"
+#include "host/OpenedFile.h"
+
+namespace varnhost {
+
+namespace {
+
+std::string blockKind(const std::string& type) {
+  if (type == kXmpBlockType) return "xmp";
+  if (type == kPreservedChunkBlockType) return "chunk";
+  return "other";
+}
+
+nlohmann::json messagesJson(const OpenedFile& file) {
+  nlohmann::json messages = nlohmann::json::array();
+  for (const std::u16string& message : file.messages()) messages.push_back(utf8(message.c_str()));
+  return messages;
+}
+
+// One object per file; the format fields only when the plug-in opened it.
+nlohmann::json infoJson(const std::string& path, const OpenedFile& file) {
+  nlohmann::json out{{"file", path}, {"result", file.result()}, {"messages", messagesJson(file)}};
+  if (!file.isOpen()) return out;
+  const OpenedFileInfo& info = file.info();
+  nlohmann::json labelCalls = nlohmann::json::array();
+  for (const auto& [index, label] : info.labelCalls) labelCalls.push_back({index, label});
+  nlohmann::json blocks = nlohmann::json::array();
+  for (const ListedBlock& block : info.blocks) {
+    blocks.push_back({{"index", block.index},
+                      {"type", block.type},
+                      {"kind", blockKind(block.type)},
+                      {"size", block.size},
+                      {"placement", block.placement}});
+  }
+  out.update({{"sampleType", file.sampleType()},
+              {"sampleTypeName", sampleTypeName(file.sampleType())},
+              {"accessFlags", file.accessFlags()},
+              {"bitRate", file.bitRate()},
+              {"description", utf8(file.description().c_str())},
+              {"channels", info.channels},
+              {"sampleRate", info.sampleRate},
+              {"sampleFormatCode", info.sampleFormatCode},
+              {"labelCalls", labelCalls},
+              {"settings", utf8(info.settingsText.c_str())},
+              {"frames", info.frames},
+              {"blocks", blocks}});
+  return out;
+}
+
+void printInfoText(const std::string& path, const OpenedFile& file) {
+  const OpenedFileInfo& info = file.info();
+  std::cout << path << '\n'
+            << "  description:  " << utf8(file.description().c_str()) << '\n'
+            << "  sample type:  " << file.sampleType() << " (" << sampleTypeName(file.sampleType()) << ")\n"
+            << "  access flags: " << file.accessFlags()
+            << (file.readsStoredBytes() ? " (stored bytes, decoded by the host)\n" : " (converted by the plug-in)\n")
+            << "  bit rate:     " << file.bitRate() << '\n'
+            << "  channels:     " << info.channels << '\n'
+            << "  sample rate:  " << info.sampleRate << '\n'
+            << "  format code:  " << info.sampleFormatCode << '\n'
+            << "  labels:      ";
+  if (info.labelCalls.empty()) std::cout << " (none set)";
+  for (const auto& [index, label] : info.labelCalls) std::cout << ' ' << index << ':' << label;
+  std::cout << '\n'
+            << "  settings:     " << utf8(info.settingsText.c_str()) << '\n'
+            << "  frames:       " << info.frames << '\n'
+            << "  blocks:       " << info.blocks.size() << '\n';
+  for (const ListedBlock& block : info.blocks) {
+    std::cout << "    " << block.index << ": " << blockKind(block.type) << ", " << block.size
+              << " bytes, placement " << block.placement << '\n';
+  }
+}
+
+int info(const GlobalOptions& options, const std::vector<std::string>& paths, bool json) {
+  HostSession session(options.pluginPath);
+  int exitCode = kExitOk;
+  for (const std::string& path : paths) {
+    const OpenedFile file(session, path);
+    if (json) {
+      // One compact object a line, so that several files read as JSON Lines.
+      std::cout << infoJson(path, file).dump() << '\n';
+    } else if (file.isOpen()) {
+      printInfoText(path, file);
+    }
+    if (!file.isOpen()) exitCode = exitCodeOf(file.result(), "opening", path);
+  }
+  return exitCode;
+}
+
+const CommandRegistration kInfo{"info", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
+  auto* cmd = app.add_subcommand("info", "open files and print what the plug-in reports about them");
+  auto paths = std::make_shared<std::vector<std::string>>();
+  auto json = std::make_shared<bool>(false);
+  cmd->add_option("FILE", *paths, "the files to open")->required();
+  cmd->add_flag("--json", *json, "print one JSON object a line for each file");
+  cmd->callback([&options, &exitCode, paths, json] { exitCode = info(options, *paths, *json); });
+}};
+
+}  // namespace
+}  // namespace varnhost

@@ -1,0 +1,161 @@
+#include "ExportSession.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "HostSampleCodec.h"
+
+namespace varnhost {
+
+namespace {
+
+constexpr std::uint32_t kSelectorStartWriting = 17;
+constexpr std::uint32_t kSelectorWriteSamples = 18;
+constexpr std::uint32_t kSelectorFinishWriting = 19;
+constexpr std::uint32_t kSelectorCloseHandle = 12;
+
+constexpr std::uint64_t kMaxFramesPerBlock = std::uint64_t{1} << 20;
+// Bytes of the widest item (8) times frames times channels stay within this per call.
+constexpr std::uint64_t kMaxBlockBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kWidestItem = 8;
+
+// Channel c of interleaved frames of ItemBytes-byte items into its own contiguous buffer.
+template <std::size_t ItemBytes>
+void deinterleave(const std::byte* interleaved, std::uint64_t frames, std::uint32_t channels,
+                  std::uint32_t channel, std::byte* out) {
+  const std::byte* in = interleaved + static_cast<std::size_t>(channel) * ItemBytes;
+  const std::size_t step = static_cast<std::size_t>(channels) * ItemBytes;
+  for (std::uint64_t f = 0; f < frames; ++f, in += step, out += ItemBytes) std::memcpy(out, in, ItemBytes);
+}
+
+using Deinterleaver = void (*)(const std::byte*, std::uint64_t, std::uint32_t, std::uint32_t, std::byte*);
+
+Deinterleaver deinterleaverFor(std::uint32_t itemBytes) {
+  switch (itemBytes) {
+    case 1:
+      return deinterleave<1>;
+    case 2:
+      return deinterleave<2>;
+    case 3:
+      return deinterleave<3>;
+    case 4:
+      return deinterleave<4>;
+    case 8:
+      return deinterleave<8>;
+    default:
+      throw std::logic_error("no stored encoding of " + std::to_string(itemBytes) + " bytes");
+  }
+}
+
+}  // namespace
+
+ExportSession::ExportSession(HostSession& session, std::string path, HostFormat& format,
+                             std::int32_t expectedSampleType)
+    : session_(session), path_(std::move(path)), format_(format), sampleType_(expectedSampleType) {}
+
+ExportSession::~ExportSession() {
+  if (handle_ != 0) session_.call(kSelectorCloseHandle, handle_, nullptr);
+}
+
+std::uint64_t ExportSession::framesPerBlock(std::uint32_t channels) {
+  const std::uint64_t perFrame = std::max<std::uint64_t>(channels, 1) * kWidestItem;
+  return std::clamp<std::uint64_t>(kMaxBlockBytes / perFrame, 1, kMaxFramesPerBlock);
+}
+
+std::int32_t ExportSession::start() {
+  channels_ = static_cast<std::uint32_t>(format_.channelCount);
+  storedBytes_ = hostCodedBytesPerSample(sampleType_);
+  hostEncodes_ = storedBytes_ != 0;
+  HostWriteStart request(utf16(path_), &format_, nullptr, &session_.sink());
+  const std::int32_t result = session_.call(kSelectorStartWriting, 0, &request);
+  if (result != 0) return result;
+  handle_ = request.handle;
+  accessFlags_ = request.sampleAccessFlags;
+  description_ = request.formatDescription;
+  channelBytes_.assign(channels_, {});
+  channelFloats_.assign(channels_, {});
+  buffers_.assign(channels_, nullptr);
+  return 0;
+}
+
+std::int32_t ExportSession::writeBuffers(std::uint64_t frames) {
+  HostWriteSamples request(nullptr, &session_.sink());
+  request.firstFrame = static_cast<std::int64_t>(nextFrame_);
+  request.frameCount = static_cast<std::int64_t>(frames);
+  request.buffers = buffers_;
+  const std::int32_t result = session_.call(kSelectorWriteSamples, handle_, &request);
+  if (result == 0) nextFrame_ += frames;
+  return result;
+}
+
+std::int32_t ExportSession::writeFloat(std::span<const float> interleaved) {
+  if (handle_ == 0 || channels_ == 0) throw std::logic_error("writing to an export that has not started");
+  const std::uint64_t frames = interleaved.size() / channels_;
+  const std::uint64_t step = framesPerBlock(channels_);
+  for (std::uint64_t done = 0; done < frames; done += step) {
+    const std::int32_t result =
+        writeFloatBlock(interleaved.data() + done * channels_, std::min(step, frames - done));
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+std::int32_t ExportSession::writeStored(std::span<const std::byte> interleaved) {
+  if (handle_ == 0 || channels_ == 0) throw std::logic_error("writing to an export that has not started");
+  if (!hostEncodes_) throw std::logic_error("the plug-in encodes this sample type itself");
+  const std::uint64_t frameBytes = std::uint64_t{channels_} * storedBytes_;
+  const std::uint64_t frames = interleaved.size() / frameBytes;
+  const std::uint64_t step = framesPerBlock(channels_);
+  for (std::uint64_t done = 0; done < frames; done += step) {
+    const std::int32_t result = writeStoredBlock(interleaved.data() + done * frameBytes, std::min(step, frames - done));
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+std::int32_t ExportSession::writeFloatBlock(const float* interleaved, std::uint64_t frames) {
+  // 32-bit float is its own stored encoding, and the float the plug-in converts from: mono needs no copy.
+  const bool plainFloat = !hostEncodes_ || sampleType_ == kTypeF32;
+  if (plainFloat && channels_ == 1) {
+    buffers_[0] = interleaved;
+    return writeBuffers(frames);
+  }
+  for (std::uint32_t c = 0; c < channels_; ++c) {
+    if (hostEncodes_) {
+      channelBytes_[c].resize(frames * storedBytes_);
+      encodeChannel(sampleType_, interleaved, frames, channels_, c, channelBytes_[c].data());
+      buffers_[c] = channelBytes_[c].data();
+    } else {
+      channelFloats_[c].resize(frames);
+      extractFloatChannel(interleaved, frames, channels_, c, channelFloats_[c].data());
+      buffers_[c] = channelFloats_[c].data();
+    }
+  }
+  return writeBuffers(frames);
+}
+
+std::int32_t ExportSession::writeStoredBlock(const std::byte* interleaved, std::uint64_t frames) {
+  if (channels_ == 1) {
+    buffers_[0] = interleaved;
+    return writeBuffers(frames);
+  }
+  const Deinterleaver split = deinterleaverFor(storedBytes_);
+  for (std::uint32_t c = 0; c < channels_; ++c) {
+    channelBytes_[c].resize(frames * storedBytes_);
+    split(interleaved, frames, channels_, c, channelBytes_[c].data());
+    buffers_[c] = channelBytes_[c].data();
+  }
+  return writeBuffers(frames);
+}
+
+std::int32_t ExportSession::finish(bool skipTrailingMetadata) {
+  if (handle_ == 0) throw std::logic_error("finishing an export that has not started");
+  HostWriteFinish request(&format_, nullptr, &session_.sink());
+  request.skipTrailingMetadata = skipTrailingMetadata ? 1 : 0;
+  const std::int32_t result = session_.call(kSelectorFinishWriting, handle_, &request);
+  handle_ = 0;  // finishing destroys the handle whatever it returns
+  return result;
+}
+
+}  // namespace varnhost

@@ -1,0 +1,78 @@
+#pragma once
+// One file being exported: started through selector 17, fed through selector 18, finished through selector 19.
+//
+// The caller describes the export in a HostFormat (rate, format code, channel count and labels, settings text,
+// duration, the metadata blocks to carry; a subclass may serve the blocks from elsewhere) and then hands over
+// interleaved frames, as 32-bit float or as the stored encoding of the type being written. The session splits
+// them into one buffer per host channel in what the plug-in expects for that type: 32-bit float for the types it
+// converts itself (2, 3, 10, 60, 61), the stored encoding for the others (1, 20, 30, 40, 50), which the host
+// encodes (HostSampleCodec). The buffer kind follows the type alone: a plug-in that must reorder channels
+// reports access flags 0 for a stored type too, but it still copies those buffers byte for byte.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "HostObjects.h"
+#include "HostSession.h"
+
+namespace varnhost {
+
+class ExportSession {
+ public:
+  // expectedSampleType: the type the host asked for (ExportTarget::sampleType), which decides the buffers.
+  ExportSession(HostSession& session, std::string path, HostFormat& format, std::int32_t expectedSampleType);
+  // An unfinished file is closed through selector 12: whatever reached it stays on disk.
+  ~ExportSession();
+  ExportSession(const ExportSession&) = delete;
+  ExportSession& operator=(const ExportSession&) = delete;
+
+  // Selector 17. Returns the plug-in's result; anything but 0 leaves no file handle.
+  std::int32_t start();
+
+  std::uint32_t channels() const { return channels_; }
+  std::int32_t sampleType() const { return sampleType_; }
+  // Whether the channel buffers hold the stored encoding (else 32-bit float).
+  bool hostEncodes() const { return hostEncodes_; }
+  // Bytes per sample of the stored encoding the host hands over (meaningful when hostEncodes()).
+  std::uint32_t storedBytes() const { return storedBytes_; }
+  std::uint32_t accessFlags() const { return accessFlags_; }
+  const std::u16string& formatDescription() const { return description_; }
+  std::uint64_t framesWritten() const { return nextFrame_; }
+
+  // Selector 18 for interleaved float frames (size a multiple of the channel count), in as few calls as the
+  // plug-in's block limit allows. Returns the first result that is not 0.
+  std::int32_t writeFloat(std::span<const float> interleaved);
+  // The same for interleaved frames already in the stored encoding of the type being written.
+  std::int32_t writeStored(std::span<const std::byte> interleaved);
+  // Selector 19; the handle is gone afterwards whatever the result.
+  std::int32_t finish(bool skipTrailingMetadata = false);
+
+  // Frames per write that keep a call well below the plug-in's 2 GiB block limit while staying large, so that
+  // silence reaches the file as whole all-zero blocks, which it leaves as holes.
+  static std::uint64_t framesPerBlock(std::uint32_t channels);
+
+ private:
+  std::int32_t writeBuffers(std::uint64_t frames);
+  std::int32_t writeFloatBlock(const float* interleaved, std::uint64_t frames);
+  std::int32_t writeStoredBlock(const std::byte* interleaved, std::uint64_t frames);
+
+  HostSession& session_;
+  std::string path_;
+  HostFormat& format_;
+  std::int32_t sampleType_;
+  std::uint32_t channels_ = 0;
+  bool hostEncodes_ = false;
+  std::uint32_t storedBytes_ = 0;
+  std::uint32_t accessFlags_ = 0;
+  std::u16string description_;
+  std::uint64_t handle_ = 0;
+  std::uint64_t nextFrame_ = 0;
+  // One buffer per host channel, reused from block to block.
+  std::vector<std::vector<std::byte>> channelBytes_;
+  std::vector<std::vector<float>> channelFloats_;
+  std::vector<const void*> buffers_;
+};
+
+}  // namespace varnhost

@@ -1,0 +1,156 @@
+#include "ExportTarget.h"
+
+#include <limits>
+
+#include "HostSampleCodec.h"
+
+namespace varnhost {
+
+namespace {
+
+constexpr std::int32_t kDefaultSampleType = kTypeF32;  // what the plug-in assumes without an entry
+
+bool isWideType(std::int32_t type) {
+  return type == kTypeF32 || type == kTypeLegacy16 || type == kTypeLegacy24 || type == kTypeS32 ||
+         type == kTypeF64 || type == kTypeS64;
+}
+
+// Decimal digits with an optional leading "-", within i32: the only numbers the plug-in's reader takes.
+std::optional<std::int32_t> parseInteger(std::u16string_view text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == u'-';
+  if (negative) i = 1;
+  if (i == text.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < u'0' || text[i] > u'9') return std::nullopt;
+    value = value * 10 + (text[i] - u'0');
+    if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1) return std::nullopt;
+  }
+  value = negative ? -value : value;
+  if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+// One complete entry of a settings text: key:type:value; with the positions of its value.
+struct Entry {
+  std::u16string_view key;
+  std::u16string_view type;
+  std::u16string_view value;
+  std::size_t valueStart;
+  std::size_t end;  // one past the ";"
+};
+
+// Walks the entries the way the plug-in reads them: the walk ends at the first entry that lacks its second ":"
+// or its ";". Returns where the complete entries end.
+template <typename Visit>
+std::size_t forEachEntry(std::u16string_view text, Visit visit) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon1 = text.find(u':', start);
+    if (colon1 == std::u16string_view::npos) return start;
+    const std::size_t colon2 = text.find(u':', colon1 + 1);
+    if (colon2 == std::u16string_view::npos) return start;
+    const std::size_t semi = text.find(u';', colon2);
+    if (semi == std::u16string_view::npos) return start;
+    const Entry entry{text.substr(start, colon1 - start), text.substr(colon1 + 1, colon2 - colon1 - 1),
+                      text.substr(colon2 + 1, semi - colon2 - 1), colon2 + 1, semi + 1};
+    if (visit(entry)) return start;
+    start = semi + 1;
+  }
+}
+
+// An integer entry for `key` that the plug-in takes: the first one wins, malformed ones are skipped.
+bool isIntegerEntryFor(const Entry& entry, std::u16string_view key) {
+  return entry.key == key && parseInteger(entry.type) == 0 && parseInteger(entry.value).has_value();
+}
+
+std::u16string decimal(std::int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+std::int32_t reconciledSampleType(std::int32_t type, std::int32_t formatCode) {
+  switch (formatCode) {
+    case kFormatCode8Bit:
+      return kTypeU8;
+    case kFormatCode16Bit:
+      return kTypeS16;
+    case kFormatCode24Bit:
+      return kTypeS24;
+    case kFormatCodeFloat:
+      return isWideType(type) ? type : kTypeF32;
+    default:
+      return type;
+  }
+}
+
+std::int32_t formatCodeKeeping(std::int32_t type) {
+  switch (type) {
+    case kTypeU8:
+      return kFormatCode8Bit;
+    case kTypeS16:
+      return kFormatCode16Bit;
+    case kTypeS24:
+      return kFormatCode24Bit;
+    default:
+      return isWideType(type) ? kFormatCodeFloat : kFormatCodeUnspecified;
+  }
+}
+
+std::optional<std::int32_t> settingsInteger(const std::u16string& text, std::u16string_view key) {
+  std::optional<std::int32_t> found;
+  forEachEntry(text, [&](const Entry& entry) {
+    if (!isIntegerEntryFor(entry, key)) return false;
+    found = parseInteger(entry.value);
+    return true;
+  });
+  return found;
+}
+
+std::u16string withSettingsInteger(const std::u16string& text, std::u16string_view key, std::int32_t value) {
+  std::u16string out = text;
+  bool replaced = false;
+  const std::size_t complete = forEachEntry(text, [&](const Entry& entry) {
+    if (!isIntegerEntryFor(entry, key)) return false;
+    out = text.substr(0, entry.valueStart) + decimal(value) + text.substr(entry.end - 1);
+    replaced = true;
+    return true;
+  });
+  if (replaced) return out;
+  // An unfinished entry at the end would swallow the new one, so it goes.
+  return text.substr(0, complete) + std::u16string(key) + u":0:" + decimal(value) + u";";
+}
+
+std::int32_t ExportTarget::sampleType() const {
+  return reconciledSampleType(settingsInteger(settingsText, kSettingsSampleType).value_or(kDefaultSampleType),
+                              formatCode);
+}
+
+void ExportTarget::chooseSampleType(std::int32_t type) {
+  settingsText = withSettingsInteger(settingsText, kSettingsSampleType, type);
+  formatCode = formatCodeKeeping(type);
+}
+
+void ExportTarget::chooseLargeFileSupport(std::int32_t mode) {
+  settingsText = withSettingsInteger(settingsText, kSettingsLargeFileSupport, mode);
+}
+
+void ExportTarget::keepSettingsSampleType() {
+  const std::int32_t wanted = settingsInteger(settingsText, kSettingsSampleType).value_or(kDefaultSampleType);
+  if (reconciledSampleType(wanted, formatCode) != wanted) formatCode = formatCodeKeeping(wanted);
+}
+
+std::vector<std::uint32_t> defaultChannelLabels(std::uint32_t channels) {
+  // The WAVE speaker positions in mask-bit order, as host labels.
+  static constexpr std::uint32_t kSpeakerOrder[18] = {100, 101, 102, 103, 104, 105, 107, 108, 106,
+                                                      109, 110, 111, 112, 114, 113, 115, 117, 116};
+  if (channels == 1) return {102};
+  std::vector<std::uint32_t> labels(channels, 0);
+  for (std::uint32_t i = 0; i < channels && i < 18; ++i) labels[i] = kSpeakerOrder[i];
+  return labels;
+}
+
+}  // namespace varnhost

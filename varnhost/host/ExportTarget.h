@@ -1,0 +1,58 @@
+#pragma once
+// What the host asks the plug-in for when it exports: the plug-in's private settings text and the host's own
+// sample format code. The plug-in reconciles the two (the host's 8-, 16- and 24-bit codes win over the text,
+// its float code keeps a wide type); this file is the host's side of that agreement.
+//
+// A sample type chosen by the user becomes a SampleType entry in the text plus the one format code under which
+// the plug-in keeps that type: 50 → 10, 40 → 20, 20 → 30, the wide types → 40. 20-bit integer (30) has no
+// such code among 10, 20, 30 and 40 — code 30 turns every type into 24-bit — so it travels with code 0, which
+// the plug-in leaves alone; so does an unknown type number, which the plug-in then refuses.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnhost {
+
+inline constexpr std::int32_t kFormatCodeUnspecified = 0;
+inline constexpr std::int32_t kFormatCode8Bit = 10;
+inline constexpr std::int32_t kFormatCode16Bit = 20;
+inline constexpr std::int32_t kFormatCode24Bit = 30;
+inline constexpr std::int32_t kFormatCodeFloat = 40;
+
+inline constexpr std::u16string_view kSettingsSampleType = u"SampleType";
+inline constexpr std::u16string_view kSettingsLargeFileSupport = u"LargeFileSupport";
+
+inline constexpr std::int32_t kLargeFileRF64 = 0;
+inline constexpr std::int32_t kLargeFileChunks = 1;
+
+struct ExportTarget {
+  std::u16string settingsText;
+  std::int32_t formatCode = kFormatCodeFloat;
+
+  // The sample type the plug-in will write for this text and code.
+  std::int32_t sampleType() const;
+  // Sets the text's SampleType and the code that keeps it.
+  void chooseSampleType(std::int32_t type);
+  void chooseLargeFileSupport(std::int32_t mode);
+  // Keeps the text's own SampleType when the code would overrule it (a 20-bit file reported with code 30).
+  void keepSettingsSampleType();
+};
+
+// The format code under which the plug-in keeps `type`, as the header comment says.
+std::int32_t formatCodeKeeping(std::int32_t type);
+// The plug-in's rule: 10 → 50, 20 → 40, 30 → 20, 40 keeps 1, 2, 3, 10, 60, 61 and turns the rest into 1.
+std::int32_t reconciledSampleType(std::int32_t type, std::int32_t formatCode);
+
+// The value of the first integer entry of `key` in a settings text, if it has one the plug-in would read.
+std::optional<std::int32_t> settingsInteger(const std::u16string& text, std::u16string_view key);
+// The text with the first integer entry of `key` set to `value` (appended when there is none); every other
+// entry stays as it was.
+std::u16string withSettingsInteger(const std::u16string& text, std::u16string_view key, std::int32_t value);
+
+// The host's channel labels for a new file of `channels` channels: mono centre, stereo left/right, and beyond
+// that the WAVE speaker order (label 0 past its 18 positions).
+std::vector<std::uint32_t> defaultChannelLabels(std::uint32_t channels);
+
+}  // namespace varnhost

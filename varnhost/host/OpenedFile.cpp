@@ -1,0 +1,201 @@
+#include "OpenedFile.h"
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+
+#include "ExportTarget.h"
+#include "HostSampleCodec.h"
+#include "HostSession.h"
+
+namespace varnhost {
+
+namespace {
+
+constexpr std::uint32_t kSelectorOpen = 5;
+constexpr std::uint32_t kSelectorFileInfo = 6;
+constexpr std::uint32_t kSelectorReadSamples = 7;
+constexpr std::uint32_t kSelectorReadStoredBytes = 8;
+constexpr std::uint32_t kSelectorReadBlock = 10;
+constexpr std::uint32_t kSelectorClose = 12;
+
+// A format chunk counts channels in 16 bits; a report beyond that is not a file any host could buffer.
+constexpr std::int64_t kMaxChannels = 65535;
+constexpr std::int64_t kWidestSampleBytes = 8;
+
+PluginCall sessionCall(HostSession& session) {
+  return [&session](std::uint32_t selector, std::uint64_t parameter, void* request) {
+    return session.call(selector, parameter, request);
+  };
+}
+
+std::vector<ListedBlock> listedBlocks(const HostFormat& format) {
+  std::vector<ListedBlock> blocks;
+  for (const HostFormat::AddedBlock& added : format.addedBlocks) {
+    blocks.push_back({added.index, added.type, added.size, added.placement});
+  }
+  return blocks;
+}
+
+// True when a * b fits in a signed 64-bit value (both not negative).
+bool productFits(std::int64_t a, std::int64_t b) {
+  return b == 0 || a <= std::numeric_limits<std::int64_t>::max() / b;
+}
+
+}  // namespace
+
+OpenedFile::OpenedFile(HostSession& session, const std::string& path)
+    : OpenedFile(sessionCall(session), session.sink(), path) {}
+
+OpenedFile::OpenedFile(PluginCall call, HostMessageSink& sink, const std::string& path)
+    : call_(std::move(call)), sink_(sink) {
+  const std::size_t messagesBefore = sink_.messages.size();
+  try {
+    open(path);
+  } catch (...) {
+    close();
+    throw;
+  }
+  messages_.assign(sink_.messages.begin() + static_cast<std::ptrdiff_t>(messagesBefore), sink_.messages.end());
+}
+
+OpenedFile::~OpenedFile() {
+  try {
+    close();
+  } catch (const std::exception& e) {
+    // A destructor cannot pass the failure on; the host says what happened and goes on.
+    std::cerr << "closing the file failed: " << e.what() << '\n';
+  }
+}
+
+void OpenedFile::open(const std::string& path) {
+  HostOpenFile request(utf16(path), nullptr, &sink_);
+  result_ = call_(kSelectorOpen, 0, &request);
+  if (result_ != 0) return;
+  handle_ = request.handle;
+  accessFlags_ = request.sampleAccessFlags;
+  bitRate_ = request.bitRate;
+  description_ = request.formatDescription;
+  if (handle_ == 0) {
+    // An accepted open without a handle gives the host nothing to read or close.
+    result_ = kRangeRefused;
+    return;
+  }
+
+  HostFormat format(nullptr, &sink_);
+  result_ = call_(kSelectorFileInfo, handle_, &format);
+  info_.channels = format.channelCount;
+  info_.sampleRate = format.sampleRate;
+  info_.sampleFormatCode = format.sampleFormatCode;
+  info_.labelCalls = format.labelCalls;
+  info_.settingsText = format.settingsText;
+  info_.blocks = listedBlocks(format);
+  info_.frames = format.duration;
+  if (result_ != 0) close();
+}
+
+void OpenedFile::close() {
+  if (handle_ == 0) return;
+  const std::uint64_t handle = handle_;
+  handle_ = 0;
+  call_(kSelectorClose, handle, nullptr);
+}
+
+std::int32_t OpenedFile::sampleType() const {
+  return settingsInteger(info_.settingsText, kSettingsSampleType).value_or(0);
+}
+
+std::int32_t OpenedFile::storedSampleType() const {
+  switch (info_.sampleFormatCode) {
+    case kFormatCode8Bit:
+      return kTypeU8;
+    case kFormatCode16Bit:
+      return kTypeS16;
+    case kFormatCode24Bit:
+      return kTypeS24;
+    case kFormatCodeFloat:
+      return kTypeF32;
+    default:
+      return 0;
+  }
+}
+
+std::uint32_t OpenedFile::storedBytesPerSample() const { return hostCodedBytesPerSample(storedSampleType()); }
+
+std::int64_t OpenedFile::framesPerCall() const { return std::max<std::int64_t>(1, kSamplesPerCall / channels()); }
+
+std::int32_t OpenedFile::readFrames(std::int64_t firstFrame, std::int64_t frameCount, float* out) {
+  const std::int64_t ch = channels();
+  if (!isOpen() || ch < 1 || ch > kMaxChannels || firstFrame < 0 || frameCount < 0 || out == nullptr) {
+    return kRangeRefused;
+  }
+  if (readsStoredBytes() && storedBytesPerSample() == 0) return kRangeRefused;
+  // Every byte offset the pieces reach must be representable, with the widest stored sample (8 bytes) where the
+  // plug-in converts; so must the caller's output index.
+  const std::int64_t bytesPerFrame = ch * (readsStoredBytes() ? storedBytesPerSample() : kWidestSampleBytes);
+  if (frameCount > std::numeric_limits<std::int64_t>::max() - firstFrame ||
+      !productFits(firstFrame + frameCount, bytesPerFrame) || !productFits(frameCount, ch)) {
+    return kRangeRefused;
+  }
+  const std::int64_t step = framesPerCall();
+  for (std::int64_t done = 0; done < frameCount;) {
+    const std::int64_t n = std::min(step, frameCount - done);
+    float* pieceOut = out + done * ch;
+    const std::int32_t r = readsStoredBytes() ? readStoredPiece(firstFrame + done, n, pieceOut)
+                                              : readConvertedPiece(firstFrame + done, n, pieceOut);
+    if (r != 0) return r;
+    done += n;
+  }
+  return 0;
+}
+
+std::int32_t OpenedFile::readStoredPiece(std::int64_t firstFrame, std::int64_t frameCount, float* out) {
+  const std::int64_t samples = frameCount * channels();
+  const std::int64_t bytes = samples * storedBytesPerSample();
+  storedPiece_.resize(static_cast<std::size_t>(bytes));
+  const std::int32_t r =
+      readStoredBytes(static_cast<std::uint64_t>(firstFrame * channels() * storedBytesPerSample()), bytes,
+                      storedPiece_.data());
+  if (r != 0) return r;
+  decodeStoredSamples(storedSampleType(), storedPiece_.data(), static_cast<std::size_t>(samples), out);
+  return 0;
+}
+
+std::int32_t OpenedFile::readConvertedPiece(std::int64_t firstFrame, std::int64_t frameCount, float* out) {
+  const auto ch = static_cast<std::size_t>(channels());
+  const auto frames = static_cast<std::size_t>(frameCount);
+  channelPiece_.resize(ch * frames);
+  HostReadSamples request;
+  request.firstFrame = firstFrame;
+  request.frameCount = frameCount;
+  for (std::size_t c = 0; c < ch; ++c) request.buffers.push_back(channelPiece_.data() + c * frames);
+  const std::int32_t r = call_(kSelectorReadSamples, handle_, &request);
+  if (r != 0) return r;
+  for (std::size_t c = 0; c < ch; ++c) {
+    const float* channel = request.buffers[c];
+    float* target = out + c;
+    for (std::size_t f = 0; f < frames; ++f) target[f * ch] = channel[f];
+  }
+  return 0;
+}
+
+std::int32_t OpenedFile::readStoredBytes(std::uint64_t byteOffset, std::int64_t byteCount, void* out) {
+  if (!isOpen()) return kRangeRefused;
+  HostReadSampleBytes request;
+  request.byteOffset = byteOffset;
+  request.byteCount = byteCount;
+  request.destination = out;
+  return call_(kSelectorReadStoredBytes, handle_, &request);
+}
+
+std::int32_t OpenedFile::readBlockBytes(std::int32_t index, std::int64_t offset, std::int64_t length, void* out) {
+  if (!isOpen()) return kRangeRefused;
+  HostReadBlock request;
+  request.blockIndex = index;
+  request.offset = offset;
+  request.length = length;
+  request.destination = out;
+  return call_(kSelectorReadBlock, handle_, &request);
+}
+
+}  // namespace varnhost

@@ -1,0 +1,157 @@
+#include "wave/FormatChunkDecoder.h"
+
+#include <array>
+#include <exception>
+#include <vector>
+
+#include "tovcore/ByteStreams.h"
+#include "tovcore/Guid.h"
+#include "wave/ChannelMask.h"
+#include "wave/LittleEndian.h"
+
+namespace varn {
+
+namespace {
+
+constexpr std::size_t kPlainSize = 16;
+constexpr std::size_t kExtraSizeEnd = 18;
+constexpr std::size_t kExtensibleSize = 40;
+
+struct SubFormat {
+  const char* guid;
+  FormatKind kind;
+};
+
+// Searched in this order; the first equal GUID gives the kind.
+constexpr std::array<SubFormat, 7> kSubFormats{{
+    {"00000001-0000-0010-8000-00aa00389b71", kFormatPCM},
+    {"00000003-0000-0010-8000-00aa00389b71", kFormatFloat},
+    {"00000006-0000-0010-8000-00aa00389b71", kFormatALaw},
+    {"00000007-0000-0010-8000-00aa00389b71", kFormatMuLaw},
+    {"00000002-0000-0010-8000-00aa00389b71", kFormatMSADPCM},
+    {"00000001-0721-11D3-8644-C8C1CA000000", kFormatAmbisonicPCM},
+    {"00000003-0721-11d3-8644-C8C1CA000000", kFormatAmbisonicFloat},
+}};
+
+struct PlainTag {
+  std::uint32_t tag;
+  FormatKind kind;
+};
+
+constexpr std::array<PlainTag, 7> kPlainTags{{
+    {1, kFormatPCM},
+    {3, kFormatFloat},
+    {2, kFormatMSADPCM},
+    {17, kFormatIMAADPCM},
+    {6, kFormatALaw},
+    {7, kFormatMuLaw},
+    {49, kFormatGSM610},
+}};
+
+// A u16 at offset when the payload holds it, else 0.
+std::uint16_t fieldU16(std::span<const std::byte> payload, std::size_t offset) {
+  return payload.size() >= offset + 2 ? readLE<std::uint16_t>(payload, offset) : std::uint16_t{0};
+}
+
+std::uint32_t fieldU32(std::span<const std::byte> payload, std::size_t offset) {
+  return payload.size() >= offset + 4 ? readLE<std::uint32_t>(payload, offset) : std::uint32_t{0};
+}
+
+FormatKind kindOfTag(std::uint32_t tag) {
+  for (const PlainTag& row : kPlainTags) {
+    if (row.tag == tag) return row.kind;
+  }
+  return kFormatUnknown;
+}
+
+FormatKind kindOfSubFormat(const tovcore::Guid& subFormat) {
+  for (const SubFormat& row : kSubFormats) {
+    if (tovcore::Guid(row.guid) == subFormat) return row.kind;
+  }
+  return kFormatUnknown;
+}
+
+tovcore::Guid subFormatAt(std::span<const std::byte> payload, std::size_t offset) {
+  std::array<std::uint8_t, 8> data4{};
+  for (std::size_t i = 0; i < data4.size(); ++i) data4[i] = std::to_integer<std::uint8_t>(payload[offset + 8 + i]);
+  return tovcore::Guid(readLE<std::uint32_t>(payload, offset), readLE<std::uint16_t>(payload, offset + 4),
+                       readLE<std::uint16_t>(payload, offset + 6), data4.data());
+}
+
+void decodeExtensible(std::span<const std::byte> payload, WaveFormat& format) {
+  format.validBits = readLE<std::uint16_t>(payload, 18);
+  format.formatKind = kindOfSubFormat(subFormatAt(payload, 24));
+  format.channelLabels = channelLabelsFromMask(readLE<std::uint32_t>(payload, 20), format.channelCount);
+}
+
+void decodePlain(std::span<const std::byte> payload, WaveFormat& format) {
+  const std::size_t extraSize = fieldU16(payload, 16);
+  if (kExtraSizeEnd + extraSize <= payload.size()) {
+    for (std::size_t i = 0; i < extraSize; ++i) {
+      format.extraFormatBytes.push_back(std::to_integer<std::uint8_t>(payload[kExtraSizeEnd + i]));
+    }
+  }
+  format.formatKind = kindOfTag(format.formatTag);
+}
+
+// The fields the plain and extensible layouts share; each stays 0 when the payload is too short for it.
+void decodeCommonFields(std::span<const std::byte> payload, WaveFormat& format) {
+  format.formatTag = fieldU16(payload, 0);
+  format.channelCount = static_cast<std::int16_t>(fieldU16(payload, 2));
+  format.sampleRate = fieldU32(payload, 4);
+  const std::uint32_t blockAlign = fieldU16(payload, 12);
+  format.bytesPerSample =
+      format.channelCount > 0 ? blockAlign / static_cast<std::uint32_t>(format.channelCount) : blockAlign;
+  format.bitsPerSample = payload.size() >= kPlainSize ? fieldU16(payload, 14) : 8 * format.bytesPerSample;
+  format.validBits = format.bitsPerSample;
+}
+
+void decodeInto(std::span<const std::byte> payload, WaveFormat& format) {
+  format.formatKind = kFormatUnknown;
+  format.formatTag = 0;
+  decodeCommonFields(payload, format);
+  if (format.formatTag == kTagExtensible && payload.size() >= kExtensibleSize) {
+    decodeExtensible(payload, format);
+  } else {
+    decodePlain(payload, format);
+  }
+  format.status = kFormatDecoded;
+}
+
+WaveFormat emptyFormat(std::int32_t status) {
+  WaveFormat format;
+  format.status = status;
+  format.formatKind = kFormatUnknown;
+  return format;
+}
+
+}  // namespace
+
+WaveFormat decodeFormatPayload(std::span<const std::byte> payload) {
+  WaveFormat format = emptyFormat(kFormatNoChunk);
+  decodeInto(payload, format);
+  return format;
+}
+
+WaveFormat decodeFormatChunk(const tovcore::File& file, const ChunkTable& chunks, bool openMode) {
+  WaveFormat format = emptyFormat(kFormatNoChunk);
+  const ChunkTable found = chunksWithId(chunks, kIdFmt);
+  if (found.empty()) return format;
+  const ChunkInfo& chunk = found.front();
+  try {
+    tovcore::IPlatformByteStream stream(file, openMode ? 2 : 1);
+    stream.CurPos(chunk.payloadOffset);
+    if (chunk.size > kLargestFormatChunk) {
+      format.status = kFormatChunkTooLarge;
+      return format;
+    }
+    std::vector<std::byte> payload(static_cast<std::size_t>(chunk.size));
+    stream.ReadBlock(payload.data(), static_cast<std::uint32_t>(payload.size()));
+    decodeInto(payload, format);
+  } catch (const std::exception&) {
+    format.status = kFormatStreamFailed;
+  }
+  return format;
+}
+
+}  // namespace varn

@@ -1,0 +1,34 @@
+#pragma once
+// The "fmt " chunk payload of a file being written: plain layout when the channels need no mask, extensible
+// layout (mask and sub-format GUID) otherwise.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "wave/WaveFormat.h"
+
+namespace varn {
+
+// The channel field of the format chunk is 16 bits wide.
+inline constexpr std::uint32_t kMaxWaveChannels = 0xFFFF;
+
+inline constexpr std::size_t kPlainFormatSize = 18;
+inline constexpr std::size_t kExtensibleFormatSize = 40;
+
+struct OrderedChannelMask {
+  std::uint32_t mask = 0;
+  bool allMatched = false;
+};
+
+// The mask of labels that follow the channel-mask table's order. The search position only moves forward, so
+// a label out of order ends the match: that label and the rest count as unmatched. A label may repeat.
+OrderedChannelMask orderedChannelMask(const std::vector<std::uint32_t>& labels);
+
+// Plain unless some channel needs a position the plain layout cannot say: labels that are all in table order
+// (and are not just the standard stereo or mono layout), or an ambisonic B-format file.
+bool needsExtensibleLayout(const WaveFormat& format);
+
+// The payload bytes. Throws tovcore::Error when a sub-format GUID does not parse.
+std::vector<std::byte> encodeFormatChunk(const WaveFormat& format);
+
+}  // namespace varn

@@ -1,0 +1,89 @@
+// Listing the kept chunks of an opened file as the host's metadata blocks, and serving their bytes.
+#include "wave/LittleEndian.h"
+#include "wave/MetadataBlocks.h"
+
+namespace varn {
+
+namespace {
+
+constexpr std::int64_t kChunkHeaderSize = 8;
+constexpr std::int64_t kLargestBlockRead = std::int64_t{1} << 31;
+
+// The outcomes of a block read, as the host's result codes.
+constexpr std::int32_t kBlockRead = 0;
+constexpr std::int32_t kBlockReadRefused = -1;
+constexpr std::int32_t kNoSuchBlock = -5;
+constexpr std::int32_t kRangeOutsideBlock = -6;
+
+// Where a chunk lies relative to the sample data: below 0.5 before it, 0.5 to 1.0 after it, scaled by how far
+// into the part of the file before or after the data it starts.
+double placementOf(std::uint64_t payloadOffset, const WaveFile& file) {
+  const std::uint64_t p = payloadOffset;
+  const std::uint64_t d0 = file.firstDataOffset;
+  const std::uint64_t d1 = file.dataEnd;
+  const std::uint64_t length = file.fileSize;
+  if (p > d0) {
+    if (p == d1 || length == d1) return 1.0;
+    // Unsigned differences: a chunk between two data chunks lands above 1.
+    return 0.5 + 0.5 * static_cast<double>(p - d1) / static_cast<double>(length - d1);
+  }
+  if (d0 == 0) return 1.0;
+  return 0.5 * static_cast<double>(p) / static_cast<double>(length);
+}
+
+bool isXmp(const ChunkInfo& chunk) { return chunk.id == kIdPMX; }
+
+const ChunkInfo* otherChunk(const WaveFile& file, std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= file.otherChunks.size()) return nullptr;
+  return &file.otherChunks[static_cast<std::size_t>(index)];
+}
+
+// The block a chunk stands for: an XMP packet is the payload, any other chunk travels with its header.
+MetadataBlock blockOf(const ChunkInfo& chunk, std::int32_t index, const WaveFile& file) {
+  MetadataBlock block;
+  block.index = index;
+  block.placement = placementOf(chunk.payloadOffset, file);
+  if (isXmp(chunk)) {
+    block.type = kXmpBlockType;
+    block.size = static_cast<std::int64_t>(chunk.size);
+  } else {
+    block.type = kPreservedChunkBlockType;
+    block.size = static_cast<std::int64_t>(chunk.size) + kChunkHeaderSize;
+  }
+  return block;
+}
+
+// offset + length within size, checked without forming a sum that could overflow.
+bool rangeWithin(std::int64_t offset, std::int64_t length, std::int64_t size) {
+  return offset >= 0 && length >= 0 && offset <= size && length <= size - offset;
+}
+
+}  // namespace
+
+BlockListing listMetadataBlock(const WaveFile& file, std::int32_t index, MetadataBlock& block) {
+  const ChunkInfo* chunk = otherChunk(file, index);
+  if (chunk == nullptr) return BlockListing::kEndOfList;
+  block = blockOf(*chunk, index, file);
+  if (isXmp(*chunk) && chunk->size == 0) return BlockListing::kNothing;
+  return BlockListing::kBlock;
+}
+
+std::int32_t readMetadataBlockBytes(WaveFile& file, std::int32_t index, std::int64_t offset, std::int64_t length,
+                                    void* destination) {
+  const ChunkInfo* chunk = otherChunk(file, index);
+  if (chunk == nullptr) return kNoSuchBlock;
+  const MetadataBlock block = blockOf(*chunk, index, file);
+  if (!rangeWithin(offset, length, block.size)) return kRangeOutsideBlock;
+  // XMP offsets count from the payload, preserved-chunk offsets from the chunk header.
+  const std::int64_t fromHeader = isXmp(*chunk) ? offset + kChunkHeaderSize : offset;
+  const auto chunkLength = static_cast<std::int64_t>(chunk->size) + kChunkHeaderSize;
+  if (!file.readStream || destination == nullptr || !rangeWithin(fromHeader, length, chunkLength) ||
+      length >= kLargestBlockRead) {
+    return kBlockReadRefused;
+  }
+  file.readStream->CurPos(chunk->headerOffset + static_cast<std::uint64_t>(fromHeader));
+  file.readStream->ReadBlock(destination, static_cast<std::uint32_t>(length));
+  return kBlockRead;
+}
+
+}  // namespace varn

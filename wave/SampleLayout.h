@@ -1,0 +1,18 @@
+#pragma once
+// How the decoded format chunk becomes the sample layout of a WaveFile, and which SampleType that layout is.
+#include <cstdint>
+
+#include "wave/WaveFile.h"
+#include "wave/WaveFormat.h"
+
+namespace varn {
+
+// Sets the sample class of a WaveFile whose sizes were just copied from format, recognising the legacy 24.0
+// and 16.8 float layouts, and derives bytes per sample from the bits when the block align gave none.
+void applySampleLayout(WaveFile& file, const WaveFormat& format);
+
+// The SampleType of a layout, or kSampleTypeNone (0) when the plug-in has no type for it.
+std::int32_t sampleTypeOfLayout(std::int32_t bytesPerSample, std::int32_t bitsPerSample, std::uint32_t sampleClass);
+std::int32_t sampleTypeOf(const WaveFile& file);
+
+}  // namespace varn

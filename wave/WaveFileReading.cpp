@@ -1,0 +1,180 @@
+// Opening a WAV or RF64 file for reading, and reading its sample bytes across all of its "data" chunks.
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <iterator>
+#include <memory>
+#include <numeric>
+
+#include "wave/FormatChunkDecoder.h"
+#include "wave/LittleEndian.h"
+#include "wave/RiffChunkReader.h"
+#include "wave/SampleLayout.h"
+#include "wave/WaveFile.h"
+
+namespace varn {
+
+namespace {
+
+// The largest piece one ReadBlock is given.
+constexpr std::uint64_t kLargestPiece = std::uint64_t{1} << 31;
+
+constexpr std::array<std::uint32_t, 6> kUnlistedIds{kIdFmt, kIdData, kIdDs64, kIdJUNK, kIdJUNQ, kIdFLLR};
+
+bool isOtherChunk(const ChunkInfo& chunk) {
+  return std::find(kUnlistedIds.begin(), kUnlistedIds.end(), chunk.id) == kUnlistedIds.end();
+}
+
+// The code the opener gives for a format the plug-in does not read; kWaveOk for the kinds it reads.
+std::uint32_t formatKindCode(std::int32_t formatKind) {
+  switch (formatKind) {
+    case kFormatPCM:
+    case kFormatFloat:
+    case kFormatAmbisonicPCM:
+    case kFormatAmbisonicFloat:
+      return kWaveOk;
+    case kFormatMSADPCM:
+      return kWaveFormatADPCM;
+    case kFormatIMAADPCM:
+      return kWaveFormatIMADVIADPCM;
+    case kFormatALaw:
+      return kWaveFormatALAW;
+    case kFormatMuLaw:
+      return kWaveFormatMULAW;
+    case kFormatGSM610:
+      return kWaveFormatGSM;
+    default:
+      return kWaveFormatUnknown;
+  }
+}
+
+std::uint32_t formatStatusCode(std::int32_t status) {
+  switch (status) {
+    case kFormatDecoded:
+      return kWaveOk;
+    case kFormatNoChunk:
+      return kWaveNoFormatInfo;
+    case kFormatChunkTooLarge:
+      return kWaveFormatChunkTooLarge;
+    default:
+      return kWaveInvalidFormat;
+  }
+}
+
+void fillChunkLists(WaveFile& file, const ChunkTable& chunks) {
+  file.dataChunks = chunksWithId(chunks, kIdData);
+  file.singleDataChunk = file.dataChunks.size() < 2;
+  std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(file.otherChunks), isOtherChunk);
+  // Chunks never overlap and are cut at the end of the file, so the sum stays below the file length.
+  file.totalDataSize = std::accumulate(file.dataChunks.begin(), file.dataChunks.end(), std::uint64_t{0},
+                                       [](std::uint64_t sum, const ChunkInfo& c) { return sum + c.size; });
+  if (file.totalDataSize != 0) {
+    file.firstDataOffset = file.dataChunks.front().payloadOffset;
+    file.dataEnd = file.dataChunks.back().payloadOffset + file.dataChunks.back().size;
+  }
+}
+
+std::unique_ptr<WaveFile> buildWaveFile(const tovcore::File& source, const WaveFormat& format,
+                                        const ChunkTable& chunks, bool openMode) {
+  auto file = std::make_unique<WaveFile>();
+  file->file = source;
+  file->format = format;
+  file->sampleRate = format.sampleRate;
+  file->channelCount = format.channelCount;
+  // Both come from 16-bit fields of the chunk and fit.
+  file->bytesPerSample = static_cast<std::int32_t>(format.bytesPerSample);
+  file->bitsPerSample = static_cast<std::int32_t>(format.bitsPerSample);
+  file->channelLabels = format.channelLabels;
+  applySampleLayout(*file, format);
+  file->openMode = openMode;
+  fillChunkLists(*file, chunks);
+  file->fileSize = source.Size(0);
+  file->readStream = std::make_unique<tovcore::IPlatformByteStream>(source, file->streamFlags());
+  return file;
+}
+
+// The data chunk holding byte `offset` of the sample data, and where in its payload that byte is.
+struct DataPosition {
+  const ChunkInfo* chunk = nullptr;
+  std::uint64_t inChunk = 0;
+};
+
+DataPosition findDataByte(const ChunkTable& dataChunks, std::uint64_t offset) {
+  for (const ChunkInfo& chunk : dataChunks) {
+    if (offset < chunk.size) return {&chunk, offset};
+    offset -= chunk.size;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<WaveFile> openWaveFileForReading(const tovcore::UString& path, bool openMode, WaveError& error) {
+  error = {};
+  const tovcore::File source(path);
+  if (!source.Exists()) {
+    error.code = kWaveFileDoesNotExist;
+    return nullptr;
+  }
+  const RiffChunkReader reader(source, openMode);
+  if (reader.status() != RiffChunkReader::kScanned) {
+    error.code = reader.status() == RiffChunkReader::kNotRiff ? kWaveNotAWaveFile : kWaveCorruptFile;
+    return nullptr;
+  }
+  if (reader.formType() != kIdWAVE) {
+    error.code = kWaveNotAWaveFile;
+    return nullptr;
+  }
+  const WaveFormat format = decodeFormatChunk(source, reader.chunks(), openMode);
+  if (const std::uint32_t code = formatStatusCode(format.status); code != kWaveOk) {
+    error.code = code;
+    return nullptr;
+  }
+  if (const std::uint32_t code = formatKindCode(format.formatKind); code != kWaveOk) {
+    error.code = code;
+    if (code == kWaveFormatUnknown) error.formatTag = format.formatTag;
+    return nullptr;
+  }
+  // Every check has passed; a file that vanishes or cannot be opened again now is a general open failure,
+  // which the caller reports without a specific message.
+  try {
+    return buildWaveFile(source, format, reader.chunks(), openMode);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::int64_t WaveFile::frameCount() const {
+  if (bytesPerSample == 0 || channelCount == 0) return 0;
+  return static_cast<std::int64_t>(totalDataSize) / bytesPerSample / channelCount;
+}
+
+bool WaveFile::ensureReadStream() {
+  if (readStream) return true;
+  try {
+    readStream = std::make_unique<tovcore::IPlatformByteStream>(file, streamFlags());
+  } catch (const std::exception&) {
+    readStream.reset();
+  }
+  return readStream != nullptr;
+}
+
+bool WaveFile::readSampleBytes(std::uint64_t offset, std::int64_t count, void* destination) {
+  if (!ensureReadStream() || destination == nullptr) return false;
+  if (count < 0) return false;
+  auto* out = static_cast<std::byte*>(destination);
+  auto left = static_cast<std::uint64_t>(count);
+  while (left != 0) {
+    const DataPosition at = findDataByte(dataChunks, offset);
+    if (at.chunk == nullptr) return false;
+    const std::uint64_t piece = std::min({left, kLargestPiece, at.chunk->size - at.inChunk});
+    readStream->CurPos(at.chunk->payloadOffset + at.inChunk);
+    readStream->ReadBlock(out, static_cast<std::uint32_t>(piece));
+    offset += piece;
+    out += piece;
+    left -= piece;
+  }
+  return true;
+}
+
+}  // namespace varn

@@ -1,0 +1,223 @@
+// The writing side of WaveFile: the header, the sample data in one or (legacy large-file mode) several data
+// chunks, the chunks of the metadata passes, and the closing fix-ups. The host streams throw on failure; every
+// operation here catches at its own boundary and answers with a result (and a code where the caller reports one).
+#include <array>
+#include <exception>
+#include <span>
+
+#include "wave/ChannelMask.h"
+#include "wave/FormatChunkEncoder.h"
+#include "wave/LittleEndian.h"
+#include "wave/WaveFile.h"
+
+namespace varn {
+
+namespace {
+
+constexpr std::uint64_t k4GiB = 0x100000000ull;
+constexpr std::uint32_t kReserveForRF64 = 2;
+constexpr std::uint32_t kSplitDataChunks = 1;
+// Stream buffer size and alignment, as the host's buffered stream expects them.
+constexpr std::uint32_t kWriteBufferSize = 32768;
+constexpr std::uint32_t kWriteBufferAlignment = 4096;
+// The "JUNK" payload that keeps room for a "ds64" chunk; as long as that chunk's payload.
+constexpr char kReserveText[] = "reserved for RF64 ds64 chunk";
+constexpr std::uint32_t kReserveSize = sizeof kReserveText - 1;
+static_assert(kReserveSize == 28);
+
+// A whole chunk whose payload is known up front.
+void writeChunk(RiffChunkWriter& writer, std::uint32_t id, std::span<const std::byte> payload) {
+  const std::uint64_t header = writer.beginChunk(id);
+  writer.bufferedStream->WriteBlock(payload.data(), static_cast<std::uint32_t>(payload.size()));
+  writer.endChunk(header, 0);
+}
+
+// The WaveFormat of a new file; false for a sample class the writer does not know.
+bool buildWriteFormat(std::uint32_t sampleRate, std::uint32_t channelCount, std::uint32_t bytesPerSample,
+                      std::uint32_t bitsPerSample, std::uint32_t sampleClass,
+                      const std::vector<std::uint32_t>& channelLabels, bool reserveForRF64, WaveFormat& wf) {
+  wf = WaveFormat{};
+  wf.status = kFormatDecoded;
+  wf.sampleRate = sampleRate;
+  wf.channelCount = static_cast<std::int32_t>(channelCount);
+  wf.bytesPerSample = bytesPerSample;
+  wf.bitsPerSample = bitsPerSample;
+  wf.channelLabels = channelLabels;
+  wf.largeFileMode = reserveForRF64 ? kReserveForRF64 : kSplitDataChunks;
+  const bool ambisonic = !channelLabels.empty() && channelLabels.front() == kLabelAmbisonicW;
+  switch (sampleClass) {
+    case kSampleClassInteger:
+      wf.formatKind = ambisonic ? kFormatAmbisonicPCM : kFormatPCM;
+      break;
+    case kSampleClassFloat:
+      wf.formatKind = ambisonic ? kFormatAmbisonicFloat : kFormatFloat;
+      break;
+    case kSampleClassLegacy16_8:
+      wf.formatKind = kFormatPCM;
+      wf.extraFormatBytes = {0x01, 0x00};  // marks a float layout inside an integer PCM chunk
+      break;
+    case kSampleClassLegacy24_0:
+      wf.formatKind = kFormatPCM;
+      wf.bytesPerSample = 4;  // 24 bits in a 4-byte container is what marks this layout
+      wf.bitsPerSample = 24;
+      break;
+    default:
+      return false;
+  }
+  wf.validBits = wf.bitsPerSample;
+  return true;
+}
+
+// Ends the chunk whose header is at headerPosition, if one is open there (0: none), and forgets it.
+bool endOpenChunk(RiffChunkWriter& writer, std::uint64_t& headerPosition) {
+  if (!writer.isOpen()) return false;
+  try {
+    if (headerPosition != 0) writer.endChunk(headerPosition, 0);
+    headerPosition = 0;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<WaveFile> createWaveFileForWriting(const tovcore::UString& path, std::uint32_t sampleRate,
+                                                   std::uint32_t channelCount, std::uint32_t bytesPerSample,
+                                                   std::uint32_t bitsPerSample, std::uint32_t sampleClass,
+                                                   const std::vector<std::uint32_t>& channelLabels,
+                                                   bool reserveForRF64, bool openMode, std::uint32_t& errorCode) {
+  errorCode = kWaveOk;
+  WaveFormat wf;
+  // A channel count the 16-bit channel field cannot hold is refused like an unknown sample class: untouched disk.
+  if (channelCount > kMaxWaveChannels || !buildWriteFormat(sampleRate, channelCount, bytesPerSample, bitsPerSample,
+                                                           sampleClass, channelLabels, reserveForRF64, wf)) {
+    errorCode = kWaveInvalidFormat;
+    return nullptr;
+  }
+  try {
+    tovcore::File target(path);
+    if (target.Exists()) target.Delete();
+    auto file = std::make_unique<WaveFile>();
+    if (!file->openForWriting(target, wf, openMode, errorCode)) return nullptr;
+    return file;
+  } catch (const std::exception&) {
+    errorCode = kWaveCreateFailed;
+    return nullptr;
+  }
+}
+
+bool WaveFile::openForWriting(const tovcore::File& target, const WaveFormat& wf, bool mode, std::uint32_t& errorCode) {
+  file = target;
+  writeFormat = wf;
+  openMode = mode;
+  dataChunkPosition = 0;
+  openChunkPosition = 0;
+  dataChunkStartOffset = 0;
+  bytesWritten = 0;
+  sampleRate = wf.sampleRate;
+  channelCount = wf.channelCount;
+  bytesPerSample = static_cast<std::int32_t>(wf.bytesPerSample);
+  bitsPerSample = static_cast<std::int32_t>(wf.bitsPerSample);
+  try {
+    if (!file.Exists()) file.Create(false);
+    writer.platformStream = std::make_unique<tovcore::OPlatformByteStream>(file, streamFlags());
+    writer.bufferedStream =
+        std::make_unique<tovcore::OBufferedByteStream>(*writer.platformStream, kWriteBufferSize, kWriteBufferAlignment);
+    tovcore::OBufferedByteStream& out = *writer.bufferedStream;
+    // "RIFF", a size of 0 until closing, "WAVE".
+    std::array<std::byte, 12> riffHeader{};
+    writeLE<std::uint32_t>(riffHeader, 0, kIdRIFF);
+    writeLE<std::uint32_t>(riffHeader, 8, kIdWAVE);
+    writer.riffSizePosition = out.GetPos() + 4;
+    out.WriteBlock(riffHeader.data(), static_cast<std::uint32_t>(riffHeader.size()));
+    if (writeFormat.largeFileMode == kReserveForRF64) {
+      writer.reserveWritten = true;
+      writer.reservePosition = writer.beginChunk(kIdJUNK);
+      out.WriteBlock(kReserveText, kReserveSize);
+      writer.endChunk(writer.reservePosition, 0);
+    }
+    writeChunk(writer, kIdFmt, encodeFormatChunk(writeFormat));
+    return true;
+  } catch (const std::exception&) {
+    try {
+      writer.closeWriter(0);
+    } catch (const std::exception&) {
+      // The header could not be fixed up either; the partial file stays as it is.
+    }
+    errorCode = kWaveCreateFailed;
+    return false;
+  }
+}
+
+bool WaveFile::writeSampleBytes(std::uint64_t offset, std::int32_t count, const void* bytes, std::uint32_t& errorCode) {
+  errorCode = kWaveOk;
+  const bool continues = openMode || offset == bytesWritten;
+  // Nothing before the open data chunk can be rewritten: its bytes lie in a chunk that is already closed.
+  const bool insideOpenChunk = offset >= dataChunkStartOffset;
+  // Once the sample data is closed, chunks may follow it; samples after them would no longer be one stream.
+  const bool dataClosed = !openMode && dataChunkPosition == 0 && bytesWritten > 0;
+  if (!writer.isOpen() || !continues || !insideOpenChunk || dataClosed || openChunkPosition != 0 || count < 0 ||
+      (bytes == nullptr && count > 0)) {
+    errorCode = kWaveWriteRefused;
+    return false;
+  }
+  try {
+    if (dataChunkPosition == 0) dataChunkPosition = writer.beginChunk(kIdData);
+    const auto length = static_cast<std::uint64_t>(count);
+    // A block is never divided: the whole block goes into a new chunk when it would bring this one to 4 GiB.
+    if (writeFormat.largeFileMode != kReserveForRF64 && (offset - dataChunkStartOffset) + length >= k4GiB) {
+      writer.endChunk(dataChunkPosition, 0);
+      dataChunkPosition = writer.beginChunk(kIdData);
+      dataChunkStartOffset = offset;
+    }
+    tovcore::OBufferedByteStream& out = *writer.bufferedStream;
+    const std::uint64_t target = dataChunkPosition + 8 + (offset - dataChunkStartOffset);
+    if (out.GetPos() != target) out.SetPos(target);
+    out.WriteBlock(bytes, static_cast<std::uint32_t>(count));
+    bytesWritten = openMode ? offset + length : bytesWritten + length;
+    return true;
+  } catch (const std::exception&) {
+    errorCode = kWaveWriteFailed;
+    return false;
+  }
+}
+
+bool WaveFile::beginChunk(std::uint32_t id) {
+  // One chunk at a time, and never inside the sample data.
+  if (!writer.isOpen() || openChunkPosition != 0 || dataChunkPosition != 0) return false;
+  try {
+    openChunkPosition = writer.beginChunk(id);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool WaveFile::writeChunkBytes(const void* bytes, std::uint32_t count) {
+  if (!writer.isOpen() || dataChunkPosition != 0 || (bytes == nullptr && count > 0)) return false;
+  try {
+    writer.bufferedStream->WriteBlock(bytes, count);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool WaveFile::endChunk() { return endOpenChunk(writer, openChunkPosition); }
+
+bool WaveFile::endDataChunk() { return endOpenChunk(writer, dataChunkPosition); }
+
+bool WaveFile::completeFile() {
+  if (!writer.isOpen()) return false;
+  const std::uint32_t frameBytes = static_cast<std::uint32_t>(writeFormat.channelCount) * writeFormat.bytesPerSample;
+  const std::uint64_t sampleCount = frameBytes == 0 ? 0 : bytesWritten / frameBytes;
+  try {
+    writer.closeWriter(sampleCount);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace varn
