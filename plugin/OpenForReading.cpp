@@ -16,13 +16,6 @@ namespace {
 constexpr char kGeneralOpen[] =
     "$$$/VarnPlugIns/VarnWav/GeneralOpen=General error attempting to open file using VarnWav plug-in.";
 constexpr char kFormatBitFormat[] = "$$$/VarnPlugIns/VarnWav/FormatBitFormat=Unsupported bit depth or format.";
-constexpr char kFormatWAV[] = "$$$/VarnPlugIns/VarnWav/FormatWAV=Waveform Audio @0";
-
-tovcore::UString formatDescription(std::int32_t sampleType) {
-  const tovcore::UString none;
-  return tovcore::ReplaceInString(tovcore::Localizer::Get().Localize(kFormatWAV), sampleTypeName(sampleType), none,
-                                  none, none, none, none, none, none, none, none);
-}
 
 // Unsigned 32-bit on purpose: the host expects the product to wrap rather than saturate.
 std::uint32_t bitRateOf(const WaveFile& file) {
@@ -33,10 +26,6 @@ std::uint32_t bitRateOf(const WaveFile& file) {
 std::uint32_t accessFlagsOf(std::int32_t sampleType) {
   const SampleTypeInfo* row = findSampleType(sampleType);
   return row != nullptr ? row->accessFlags : kAccessConverted;
-}
-
-bool isAmbisonic(const WaveFile& file) {
-  return file.format.formatKind == kFormatAmbisonicPCM || file.format.formatKind == kFormatAmbisonicFloat;
 }
 
 // B-format channels W, X, Y, Z; a five-channel file keeps its mask label on the fourth.
@@ -59,7 +48,7 @@ void reportChannelLabels(const WaveFile& file, varnapi::HostAudioFormat& format)
   const std::uint64_t hostChannels = format.getChannelCount();
   const std::uint64_t count = std::min<std::uint64_t>(hostChannels, labels.size());
   for (std::uint64_t i = 0; i < count; ++i) format.setChannelLabel(i, labels[i]);
-  if (isAmbisonic(file)) setAmbisonicLabels(format, channels);
+  if (isAmbisonicKind(file.format.formatKind)) setAmbisonicLabels(format, channels);
 }
 
 tovcore::UString settingsTextOf(const WaveFile& file) {

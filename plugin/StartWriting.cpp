@@ -20,7 +20,6 @@ constexpr const char* kWriteStartGeneralKey =
     "longer available.";
 constexpr const char* kWriteStartMetadataKey =
     "$$$/VarnPlugIns/VarnWav/WriteStartMetadata=Error writing metadata to the start of the file.";
-constexpr const char* kFormatDescriptionKey = "$$$/VarnPlugIns/VarnWav/FormatWAV=Waveform Audio @0";
 
 // An export estimated above this (or of unknown length) gets room for a "ds64" chunk.
 constexpr std::int64_t kReserveThreshold = 0xF0000000;
@@ -63,11 +62,6 @@ bool reservesForRF64(const VarnWavPrivateSettings& settings, varnapi::HostAudioF
   if (settings.largeFileSupport() != kRF64Format) return false;
   const std::int64_t duration = format.getDuration();
   return duration == 0 || estimateExportSize(format, duration, channelCount, bytesPerSample) > kReserveThreshold;
-}
-
-tovcore::UString formatDescription(std::int32_t sampleType) {
-  const tovcore::UString text = tovcore::Localizer::Get().Localize(kFormatDescriptionKey);
-  return tovcore::ReplaceInString(text, sampleTypeName(sampleType), {}, {}, {}, {}, {}, {}, {}, {}, {});
 }
 
 }  // namespace

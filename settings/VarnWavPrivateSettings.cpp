@@ -91,4 +91,11 @@ std::int32_t hostSampleFormatCode(std::int32_t sampleType) {
   }
 }
 
+tovcore::UString formatDescription(std::int32_t sampleType) {
+  const tovcore::UString none;
+  return tovcore::ReplaceInString(
+      tovcore::Localizer::Get().Localize("$$$/VarnPlugIns/VarnWav/FormatWAV=Waveform Audio @0"),
+      sampleTypeName(sampleType), none, none, none, none, none, none, none, none, none);
+}
+
 }  // namespace varn

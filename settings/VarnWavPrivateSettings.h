@@ -46,6 +46,8 @@ VarnWavPrivateSettings readExportSettings(varnapi::HostAudioFormat& format);
 
 // The localized display name of a sample type ("Unknown Sample Type" outside the table).
 tovcore::UString sampleTypeName(std::int32_t sampleType);
+// "Waveform Audio " and the display name: how a file of that type is described, read or written.
+tovcore::UString formatDescription(std::int32_t sampleType);
 // 50 → 10, 40 → 20, 20 and 30 → 30, everything else → 40.
 std::int32_t hostSampleFormatCode(std::int32_t sampleType);
 

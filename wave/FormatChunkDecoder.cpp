@@ -7,6 +7,7 @@
 #include "tovcore/ByteStreams.h"
 #include "tovcore/Guid.h"
 #include "wave/ChannelMask.h"
+#include "wave/FormatGuids.h"
 #include "wave/LittleEndian.h"
 
 namespace varn {
@@ -24,13 +25,13 @@ struct SubFormat {
 
 // Searched in this order; the first equal GUID gives the kind.
 constexpr std::array<SubFormat, 7> kSubFormats{{
-    {"00000001-0000-0010-8000-00aa00389b71", kFormatPCM},
-    {"00000003-0000-0010-8000-00aa00389b71", kFormatFloat},
-    {"00000006-0000-0010-8000-00aa00389b71", kFormatALaw},
-    {"00000007-0000-0010-8000-00aa00389b71", kFormatMuLaw},
-    {"00000002-0000-0010-8000-00aa00389b71", kFormatMSADPCM},
-    {"00000001-0721-11D3-8644-C8C1CA000000", kFormatAmbisonicPCM},
-    {"00000003-0721-11d3-8644-C8C1CA000000", kFormatAmbisonicFloat},
+    {kSubFormatPCM, kFormatPCM},
+    {kSubFormatFloat, kFormatFloat},
+    {kSubFormatALaw, kFormatALaw},
+    {kSubFormatMuLaw, kFormatMuLaw},
+    {kSubFormatMSADPCM, kFormatMSADPCM},
+    {kSubFormatAmbisonicPCM, kFormatAmbisonicPCM},
+    {kSubFormatAmbisonicFloat, kFormatAmbisonicFloat},
 }};
 
 struct PlainTag {

@@ -1,6 +1,7 @@
 #pragma once
 // The "fmt " chunk, plain or extensible, read into a WaveFormat.
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "tovcore/File.h"

@@ -5,20 +5,12 @@
 #include "tovcore/Guid.h"
 #include "tovmediatypes/ChannelLayouts.h"
 #include "wave/ChannelMask.h"
+#include "wave/FormatGuids.h"
 #include "wave/LittleEndian.h"
 
 namespace varn {
 
 namespace {
-
-constexpr const char* kSubFormatPCM = "00000001-0000-0010-8000-00aa00389b71";
-constexpr const char* kSubFormatFloat = "00000003-0000-0010-8000-00aa00389b71";
-constexpr const char* kSubFormatAmbisonicPCM = "00000001-0721-11D3-8644-C8C1CA000000";
-constexpr const char* kSubFormatAmbisonicFloat = "00000003-0721-11d3-8644-C8C1CA000000";
-
-bool isAmbisonic(std::int32_t formatKind) {
-  return formatKind == kFormatAmbisonicPCM || formatKind == kFormatAmbisonicFloat;
-}
 
 bool isFloatKind(std::int32_t formatKind) { return formatKind == kFormatFloat || formatKind == kFormatAmbisonicFloat; }
 
@@ -66,7 +58,7 @@ OrderedChannelMask orderedChannelMask(const std::vector<std::uint32_t>& labels) 
 }
 
 bool needsExtensibleLayout(const WaveFormat& format) {
-  if (!orderedChannelMask(format.channelLabels).allMatched && !isAmbisonic(format.formatKind)) return false;
+  if (!orderedChannelMask(format.channelLabels).allMatched && !isAmbisonicKind(format.formatKind)) return false;
   if (sameLabels(format.channelLabels, tovmediatypes::CreateStereoChannelLayout())) return false;
   if (sameLabels(format.channelLabels, tovmediatypes::CreateMonoChannelLayout())) return false;
   return true;

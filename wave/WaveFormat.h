@@ -35,6 +35,10 @@ inline constexpr std::uint32_t kTagPCM = 1;
 inline constexpr std::uint32_t kTagFloat = 3;
 inline constexpr std::uint32_t kTagExtensible = 0xFFFE;
 
+constexpr bool isAmbisonicKind(std::int32_t formatKind) {
+  return formatKind == kFormatAmbisonicPCM || formatKind == kFormatAmbisonicFloat;
+}
+
 // The decoded "fmt " chunk; the writer fills the same record from the other direction.
 struct WaveFormat {
   std::int32_t status = kFormatStreamFailed;

@@ -1,6 +1,6 @@
 #pragma once
 // Importing crafted files through the built module: write the bytes, open them with selector 5, close every
-// handle the test opened with selector 12, and shut the module down.
+// handle the test opened with selector 12.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,8 +19,7 @@ class ImportTest : public ModuleTest {
   void SetUp() override { startModule(); }
   void TearDown() override {
     for (std::uint64_t handle : handles_) EXPECT_EQ(call(12, handle, nullptr), 0);
-    // Module shutdown releases what selector 0 set up.
-    call(2, 0, nullptr);
+    ModuleTest::TearDown();
   }
 
   std::string write(const Bytes& bytes) {
