@@ -69,11 +69,18 @@ class VirtualDisplay {
  public:
   explicit VirtualDisplay(const varntest::ScratchDir& scratch)
       : numberFile_(scratch.path("display")),
-        server_("exec Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>" + shellQuote(numberFile_.string()) +
-                " 2>/dev/null") {
+        // -noreset: a server that resets when its last client leaves refuses connections meanwhile, which
+        // the probes and the window would race against on a busy machine.
+        server_("exec Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp 3>" +
+                shellQuote(numberFile_.string()) + " 2>/dev/null") {
     for (int i = 0; i < 200 && name_.empty(); ++i) {
       const std::string number = readText(numberFile_);
       if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);
+      std::this_thread::sleep_for(50ms);
+    }
+    // Ready when a client gets an answer.
+    for (int i = 0; i < 100 && !name_.empty(); ++i) {
+      if (run("xdotool getdisplaygeometry").status == 0) break;
       std::this_thread::sleep_for(50ms);
     }
   }
