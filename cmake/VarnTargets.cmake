@@ -9,7 +9,8 @@ function(varn_sources out)
 endfunction()
 
 function(varn_warnings target)
-  target_compile_options(${target} PRIVATE ${VARNWAV_WARNINGS})
+  # C++ only: the module also holds an assembler file (its embedded resources).
+  target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${VARNWAV_WARNINGS}>")
 endfunction()
 
 # A platform stand-in: a shared library with the host's headers as its interface.

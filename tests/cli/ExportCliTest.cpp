@@ -110,6 +110,32 @@ TEST(EncodeCli, ChannelsOutOfSpeakerOrderAreWrittenInIt) {
   }
 }
 
+// More frames than the host hands over in one call: the blocks follow each other without a gap or an overlap,
+// through the plug-in's converters and through the host's own encoding alike.
+TEST(EncodeCli, FilesLongerThanOneBlock) {
+  constexpr std::size_t kFrames = (std::size_t{1} << 21) + 3;
+  ScratchDir scratch;
+  const std::vector<float> signal = edgeSignal(kFrames, 2);
+  writeFloats(scratch.path("in.f32"), signal);
+  for (const RoundTripCase& c : {kRoundTrips[3], kRoundTrips[4]}) {
+    SCOPED_TRACE(c.name);
+    const auto wav = scratch.path(std::string(c.name) + ".wav");
+    ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + " " + q(wav) + " --rate 48000 --channels 2 "
+                       "--sample-type " + c.name).status, 0);
+    std::vector<float> expected(signal.size());
+    for (std::size_t i = 0; i < signal.size(); ++i) expected[i] = std::clamp(signal[i], -1.0f, 1.0f);
+    EXPECT_EQ(compareDecodings(expected, decodeWithVarnhost(wav, scratch.path("back.f32")), c.step), "");
+
+    // The same type again copies the stored bytes, block after block.
+    const auto copy = scratch.path(std::string(c.name) + "-copy.wav");
+    ASSERT_EQ(varnhost("convert " + q(wav) + " " + q(copy)).status, 0);
+    const RiffLayout original = readRiffLayout(wav);
+    const RiffLayout copied = readRiffLayout(copy);
+    ASSERT_EQ(copied.ids(), original.ids());
+    EXPECT_TRUE(chunkPayload(copy, copied.withId("data")[0]) == chunkPayload(wav, original.withId("data")[0]));
+  }
+}
+
 TEST(EncodeCli, SixChannelsInSpeakerOrderGetTheirMask) {
   ScratchDir scratch;
   writeFloats(scratch.path("in.f32"), edgeSignal(100, 6));

@@ -184,11 +184,12 @@ TEST(PeerAcceptanceNotes, SoxWarnsOfEveryExtensibleFloatFile) {
   EXPECT_NE(run.err.find(kSoxExtensibleFloatWarning), std::string::npos) << run.err;
 }
 
-// RF64: a mono 16-bit file of 5 GiB, made by converting a sparse legacy file of two "data" chunks whose first
-// frames hold the test signal and whose rest is silence. The header tools read the whole file; the peers decode
-// its first frames from a copy of the file's head (decoding 5 GiB proves nothing more).
+// RF64: a mono 16-bit file just beyond 4 GiB, made by converting a sparse legacy file of two "data" chunks
+// whose first frames hold the test signal and whose rest is silence. The header tools read the whole file
+// (sox --i reads through the sample data beyond its first GiB, which takes it half a minute); the peers
+// decode the first frames from a copy of the file's head (decoding 4 GiB of silence proves nothing more).
 TEST(PeerAcceptanceRF64, PeersReadOurRF64File) {
-  constexpr std::uint64_t kChunk = std::uint64_t{5} << 29;  // 2.5 GiB
+  constexpr std::uint64_t kChunk = (std::uint64_t{2} << 30) + (std::uint64_t{1} << 20);
   constexpr std::size_t kSignalFrames = 6000;
   ScratchDir scratch;
   const auto legacy = scratch.path("legacy.wav");

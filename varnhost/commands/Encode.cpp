@@ -1,5 +1,8 @@
 // varnhost encode: raw interleaved 32-bit float (native endian) into a new file of any sample type.
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -25,14 +28,35 @@ struct EncodeArgs {
 
 constexpr std::uint32_t kMaxChannels = 65535;  // the format chunk holds the count in 16 bits
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// The input mapped into memory: the samples go from the page cache to the plug-in's buffers without a copy
+// into a read buffer first.
+class MappedInput {
+ public:
+  MappedInput(const std::string& path, std::uint64_t bytes) : bytes_(bytes) {
+    if (bytes_ == 0) return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    void* at = ::mmap(nullptr, bytes_, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (at == MAP_FAILED) throw std::runtime_error("cannot map " + path);
+    ::madvise(at, bytes_, MADV_SEQUENTIAL);
+    data_ = static_cast<const float*>(at);
+  }
+  ~MappedInput() {
+    if (data_ != nullptr) ::munmap(const_cast<float*>(data_), bytes_);
+  }
+  MappedInput(const MappedInput&) = delete;
+  MappedInput& operator=(const MappedInput&) = delete;
+
+  const float* data() const { return data_; }
+
+ private:
+  std::uint64_t bytes_;
+  const float* data_ = nullptr;
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Frames in the input; a trailing partial frame is an error, not something to drop silently.
-std::uint64_t framesIn(const std::string& path, std::uint32_t channels) {
-  const std::uint64_t bytes = std::filesystem::file_size(path);
+std::uint64_t framesIn(const std::string& path, std::uint64_t bytes, std::uint32_t channels) {
   const std::uint64_t frameBytes = std::uint64_t{channels} * sizeof(float);
   if (bytes % frameBytes != 0) {
     throw std::runtime_error(path + " holds " + std::to_string(bytes) + " bytes, not whole frames of " +
@@ -51,9 +75,9 @@ int encode(const GlobalOptions& options, const EncodeArgs& args) {
   applyExportOptions(args.exportOptions, target);
   if (args.formatCode) target.formatCode = *args.formatCode;
 
-  const std::uint64_t frames = framesIn(args.input, args.channels);
-  FilePtr in(std::fopen(args.input.c_str(), "rb"));
-  if (!in) throw std::runtime_error("cannot open " + args.input);
+  const std::uint64_t bytes = std::filesystem::file_size(args.input);
+  const std::uint64_t frames = framesIn(args.input, bytes, args.channels);
+  const MappedInput in(args.input, bytes);
 
   HostSession session(options.pluginPath);
   HostFormat format(nullptr, &session.sink());
@@ -66,14 +90,9 @@ int encode(const GlobalOptions& options, const EncodeArgs& args) {
   format.duration = static_cast<std::int64_t>(frames);
 
   ExportSession exportSession(session, args.output, format, target.sampleType());
-  std::vector<float> block(ExportSession::framesPerBlock(args.channels) * args.channels);
   return runExport(exportSession, args.output, frames, args.rate, "encode",
-                   [&](ExportSession& out, std::uint64_t, std::uint64_t count) {
-                     const std::size_t samples = count * args.channels;
-                     if (std::fread(block.data(), sizeof(float), samples, in.get()) != samples) {
-                       throw std::runtime_error("cannot read " + args.input);
-                     }
-                     return out.writeFloat({block.data(), samples});
+                   [&](ExportSession& out, std::uint64_t first, std::uint64_t count) {
+                     return out.writeFloat({in.data() + first * args.channels, count * args.channels});
                    });
 }
 

@@ -19,6 +19,7 @@ constexpr std::uint64_t kMaxFramesPerBlock = std::uint64_t{1} << 20;
 // Bytes of the widest item (8) times frames times channels stay within this per call.
 constexpr std::uint64_t kMaxBlockBytes = std::uint64_t{64} << 20;
 constexpr std::uint64_t kWidestItem = 8;
+constexpr std::int64_t kMaxChannels = 65535;
 
 // Channel c of interleaved frames of ItemBytes-byte items into its own contiguous buffer.
 template <std::size_t ItemBytes>
@@ -64,6 +65,10 @@ std::uint64_t ExportSession::framesPerBlock(std::uint32_t channels) {
 }
 
 std::int32_t ExportSession::start() {
+  // A format chunk counts channels in 16 bits; the buffers below are sized by the count.
+  if (format_.channelCount < 1 || format_.channelCount > kMaxChannels) {
+    throw std::invalid_argument("an export of " + std::to_string(format_.channelCount) + " channels");
+  }
   channels_ = static_cast<std::uint32_t>(format_.channelCount);
   storedBytes_ = hostCodedBytesPerSample(sampleType_);
   hostEncodes_ = storedBytes_ != 0;
@@ -71,7 +76,6 @@ std::int32_t ExportSession::start() {
   const std::int32_t result = session_.call(kSelectorStartWriting, 0, &request);
   if (result != 0) return result;
   handle_ = request.handle;
-  accessFlags_ = request.sampleAccessFlags;
   description_ = request.formatDescription;
   channelBytes_.assign(channels_, {});
   channelFloats_.assign(channels_, {});
@@ -122,14 +126,15 @@ std::int32_t ExportSession::writeFloatBlock(const float* interleaved, std::uint6
     return writeBuffers(frames);
   }
   for (std::uint32_t c = 0; c < channels_; ++c) {
-    if (hostEncodes_) {
+    if (plainFloat) {
+      channelFloats_[c].resize(frames);
+      deinterleave<sizeof(float)>(reinterpret_cast<const std::byte*>(interleaved), frames, channels_, c,
+                                  reinterpret_cast<std::byte*>(channelFloats_[c].data()));
+      buffers_[c] = channelFloats_[c].data();
+    } else {
       channelBytes_[c].resize(frames * storedBytes_);
       encodeChannel(sampleType_, interleaved, frames, channels_, c, channelBytes_[c].data());
       buffers_[c] = channelBytes_[c].data();
-    } else {
-      channelFloats_[c].resize(frames);
-      extractFloatChannel(interleaved, frames, channels_, c, channelFloats_[c].data());
-      buffers_[c] = channelFloats_[c].data();
     }
   }
   return writeBuffers(frames);

@@ -37,7 +37,6 @@ class ExportSession {
   bool hostEncodes() const { return hostEncodes_; }
   // Bytes per sample of the stored encoding the host hands over (meaningful when hostEncodes()).
   std::uint32_t storedBytes() const { return storedBytes_; }
-  std::uint32_t accessFlags() const { return accessFlags_; }
   const std::u16string& formatDescription() const { return description_; }
   std::uint64_t framesWritten() const { return nextFrame_; }
 
@@ -65,7 +64,6 @@ class ExportSession {
   std::uint32_t channels_ = 0;
   bool hostEncodes_ = false;
   std::uint32_t storedBytes_ = 0;
-  std::uint32_t accessFlags_ = 0;
   std::u16string description_;
   std::uint64_t handle_ = 0;
   std::uint64_t nextFrame_ = 0;
