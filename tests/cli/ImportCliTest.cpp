@@ -274,6 +274,13 @@ TEST_F(ImportCli, DecodeOfARefusedFileExitsOneWithThePlugInsMessagesAndWritesNot
   EXPECT_NE(missing.err.find(kGeneralOpen), std::string::npos) << missing.err;
 }
 
+TEST_F(ImportCli, DecodeThatCannotWriteExitsOneWithTheReason) {
+  const auto file = write("f.wav", plainFile(1, 2, 44100, 2, 16, filled(4 * 300000)));
+  const CommandResult run = varnhost("decode " + q(file) + " /dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write /dev/full"), std::string::npos) << run.err;
+}
+
 // ---- blocks
 
 TEST_F(ImportCli, BlocksListsAndExtractsXmpAndPreservedChunksByteForByte) {

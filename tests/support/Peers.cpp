@@ -184,7 +184,7 @@ std::vector<float> readRawF32(const std::filesystem::path& path) {
     throw std::runtime_error(path.string() + " holds " + std::to_string(bytes.size()) + " bytes, not whole floats");
   }
   std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(samples.data(), bytes.data(), bytes.size());
   return samples;
 }
 

@@ -6,9 +6,9 @@
 //
 // How each peer is driven, and what its float decoding is:
 // - sox reads the signal as raw f64 and writes with -D (no dither); it decodes with `-t f32`. sox carries every
-//   sample as a 32-bit integer and rounds onto the float grid with its own rounding (ties up, at 2^-25 steps
-//   below full scale), so its float is exact for 8-, 16- and 24-bit files and within 2^-24 for 32-bit integer
-//   and float files (kSoxWideTolerance).
+//   sample as a 32-bit integer and makes a float of it by rounding onto a fixed grid of 2^-24 (ties up),
+//   whatever the magnitude, so its float is exact for 8-, 16- and 24-bit files and within 2^-24 of the exact
+//   float for 32-bit integer and float files (kSoxWideTolerance).
 // - FFmpeg reads the signal as raw f64le and decodes with `-f f32le`. Its converters are the host's and the
 //   plug-in's convention exactly: u8 (x − 128)/128, s16 x/2^15, s24 x/2^23, s32 (float)x · 2^−31,
 //   s64 (float)x · 2^−63, f64 narrowed, f32 copied.
@@ -39,8 +39,8 @@ const char* peerTool(Peer peer);
 const char* encodingName(PeerEncoding encoding);
 const char* containerName(PeerContainer container);
 
-// sox's deviation from the exact float for 32-bit integer and float files: its rounding (2^-25) on top of
-// the exact value's own (2^-25), and its float-to-integer step (2^-31).
+// sox's deviation from the exact float for 32-bit integer and float files: its rounding (up to 2^-25) on top
+// of the exact float's own (up to 2^-25), and its float-to-integer step (2^-31).
 inline constexpr double kSoxWideTolerance = 0x1p-24 + 0x1p-31;
 
 // The test signal, interleaved, each channel offset in time so that no two are equal: blocks of a full-scale

@@ -106,15 +106,13 @@ std::int32_t OpenedFile::sampleType() const {
 }
 
 std::int32_t OpenedFile::storedSampleType() const {
+  // Under each of its codes the host keeps one stored type, the one the plug-in reconciles a float record to.
   switch (info_.sampleFormatCode) {
     case kFormatCode8Bit:
-      return kTypeU8;
     case kFormatCode16Bit:
-      return kTypeS16;
     case kFormatCode24Bit:
-      return kTypeS24;
     case kFormatCodeFloat:
-      return kTypeF32;
+      return reconciledSampleType(kTypeF32, info_.sampleFormatCode);
     default:
       return 0;
   }
@@ -124,59 +122,95 @@ std::uint32_t OpenedFile::storedBytesPerSample() const { return hostCodedBytesPe
 
 std::int64_t OpenedFile::framesPerCall() const { return std::max<std::int64_t>(1, kSamplesPerCall / channels()); }
 
-std::int32_t OpenedFile::readFrames(std::int64_t firstFrame, std::int64_t frameCount, float* out) {
+bool OpenedFile::acceptsRange(std::int64_t firstFrame, std::int64_t frameCount) const {
   const std::int64_t ch = channels();
-  if (!isOpen() || ch < 1 || ch > kMaxChannels || firstFrame < 0 || frameCount < 0 || out == nullptr) {
-    return kRangeRefused;
-  }
-  if (readsStoredBytes() && storedBytesPerSample() == 0) return kRangeRefused;
+  if (!isOpen() || ch < 1 || ch > kMaxChannels || firstFrame < 0 || frameCount < 0) return false;
+  if (readsStoredBytes() && storedBytesPerSample() == 0) return false;
   // Every byte offset the pieces reach must be representable, with the widest stored sample (8 bytes) where the
   // plug-in converts; so must the caller's output index.
   const std::int64_t bytesPerFrame = ch * (readsStoredBytes() ? storedBytesPerSample() : kWidestSampleBytes);
-  if (frameCount > std::numeric_limits<std::int64_t>::max() - firstFrame ||
-      !productFits(firstFrame + frameCount, bytesPerFrame) || !productFits(frameCount, ch)) {
-    return kRangeRefused;
-  }
+  return frameCount <= std::numeric_limits<std::int64_t>::max() - firstFrame &&
+         productFits(firstFrame + frameCount, bytesPerFrame) && productFits(frameCount, ch);
+}
+
+std::int32_t OpenedFile::readFrames(std::int64_t firstFrame, std::int64_t frameCount, float* out) {
+  if (out == nullptr || !acceptsRange(firstFrame, frameCount)) return kRangeRefused;
+  // Piece by piece, so that each piece is interleaved while it is still in the cache.
   const std::int64_t step = framesPerCall();
   for (std::int64_t done = 0; done < frameCount;) {
     const std::int64_t n = std::min(step, frameCount - done);
-    float* pieceOut = out + done * ch;
-    const std::int32_t r = readsStoredBytes() ? readStoredPiece(firstFrame + done, n, pieceOut)
-                                              : readConvertedPiece(firstFrame + done, n, pieceOut);
+    if (const std::int32_t r = fetchFrames(firstFrame + done, n, piece_); r != 0) return r;
+    piece_.toInterleaved(out + done * channels());
+    done += n;
+  }
+  return 0;
+}
+
+std::int32_t OpenedFile::fetchFrames(std::int64_t firstFrame, std::int64_t frameCount, FetchedFrames& into) {
+  into.frames_ = 0;
+  if (!acceptsRange(firstFrame, frameCount)) return kRangeRefused;
+  into.channels_ = channels();
+  const std::int32_t r = readsStoredBytes() ? fetchStored(firstFrame, frameCount, into)
+                                            : fetchConverted(firstFrame, frameCount, into);
+  if (r == 0) into.frames_ = frameCount;
+  return r;
+}
+
+std::int32_t OpenedFile::fetchStored(std::int64_t firstFrame, std::int64_t frameCount, FetchedFrames& into) {
+  const std::int64_t frameBytes = channels() * storedBytesPerSample();
+  into.storedType_ = storedSampleType();
+  into.stored_.resize(static_cast<std::size_t>(frameCount * frameBytes));
+  const std::int64_t step = framesPerCall();
+  for (std::int64_t done = 0; done < frameCount;) {
+    const std::int64_t n = std::min(step, frameCount - done);
+    const std::int32_t r = readStoredBytes(static_cast<std::uint64_t>((firstFrame + done) * frameBytes), n * frameBytes,
+                                           into.stored_.data() + done * frameBytes);
     if (r != 0) return r;
     done += n;
   }
   return 0;
 }
 
-std::int32_t OpenedFile::readStoredPiece(std::int64_t firstFrame, std::int64_t frameCount, float* out) {
-  const std::int64_t samples = frameCount * channels();
-  const std::int64_t bytes = samples * storedBytesPerSample();
-  storedPiece_.resize(static_cast<std::size_t>(bytes));
-  const std::int32_t r =
-      readStoredBytes(static_cast<std::uint64_t>(firstFrame * channels() * storedBytesPerSample()), bytes,
-                      storedPiece_.data());
-  if (r != 0) return r;
-  decodeStoredSamples(storedSampleType(), storedPiece_.data(), static_cast<std::size_t>(samples), out);
+std::int32_t OpenedFile::fetchConverted(std::int64_t firstFrame, std::int64_t frameCount, FetchedFrames& into) {
+  const auto ch = static_cast<std::size_t>(channels());
+  const auto frames = static_cast<std::size_t>(frameCount);
+  into.storedType_ = 0;
+  into.planar_.resize(ch * frames);
+  const std::int64_t step = framesPerCall();
+  for (std::int64_t done = 0; done < frameCount;) {
+    const std::int64_t n = std::min(step, frameCount - done);
+    HostReadSamples request;
+    request.firstFrame = firstFrame + done;
+    request.frameCount = n;
+    for (std::size_t c = 0; c < ch; ++c) request.buffers.push_back(into.planar_.data() + c * frames + done);
+    if (const std::int32_t r = call_(kSelectorReadSamples, handle_, &request); r != 0) return r;
+    done += n;
+  }
   return 0;
 }
 
-std::int32_t OpenedFile::readConvertedPiece(std::int64_t firstFrame, std::int64_t frameCount, float* out) {
-  const auto ch = static_cast<std::size_t>(channels());
-  const auto frames = static_cast<std::size_t>(frameCount);
-  channelPiece_.resize(ch * frames);
-  HostReadSamples request;
-  request.firstFrame = firstFrame;
-  request.frameCount = frameCount;
-  for (std::size_t c = 0; c < ch; ++c) request.buffers.push_back(channelPiece_.data() + c * frames);
-  const std::int32_t r = call_(kSelectorReadSamples, handle_, &request);
-  if (r != 0) return r;
+void FetchedFrames::toInterleaved(float* out) const {
+  const auto ch = static_cast<std::size_t>(channels_);
+  const auto frames = static_cast<std::size_t>(frames_);
+  if (storedType_ != 0) {
+    decodeStoredSamples(storedType_, stored_.data(), ch * frames, out);
+    return;
+  }
+  if (ch == 2) {
+    // Stereo, the common case, in one pass the compiler can vectorise.
+    const float* left = planar_.data();
+    const float* right = left + frames;
+    for (std::size_t f = 0; f < frames; ++f) {
+      out[2 * f] = left[f];
+      out[2 * f + 1] = right[f];
+    }
+    return;
+  }
   for (std::size_t c = 0; c < ch; ++c) {
-    const float* channel = request.buffers[c];
+    const float* channel = planar_.data() + c * frames;
     float* target = out + c;
     for (std::size_t f = 0; f < frames; ++f) target[f * ch] = channel[f];
   }
-  return 0;
 }
 
 std::int32_t OpenedFile::readStoredBytes(std::uint64_t byteOffset, std::int64_t byteCount, void* out) {

@@ -7,8 +7,8 @@
 // Samples reach the caller as interleaved 32-bit float, whichever way the plug-in serves them: for access
 // flags with bit 0 (the stored types 1, 20, 30, 40, 50) the host reads the stored bytes and decodes them with
 // its own convention (HostSampleCodec); otherwise the plug-in converts them into one buffer per channel and
-// the host interleaves those. Large ranges are split into calls of a bounded size, so that no single call
-// asks the plug-in for more than a few MiB.
+// the host interleaves those. Large ranges are split into calls of kSamplesPerCall samples at most (256 KiB of
+// the widest samples), so that no call asks the plug-in for much memory and each piece stays in the cache.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -48,13 +48,32 @@ struct OpenedFileInfo {
   std::int64_t frames = 0;
 };
 
+// Frames fetched from the plug-in and not yet interleaved: the stored bytes (stored types) or one float buffer
+// per channel (converted types). Fetching needs the handle, so it runs on one thread at a time; turning a block
+// into interleaved float needs nothing but the block and may run on any thread (varnhost decode overlaps them).
+class FetchedFrames {
+ public:
+  std::int64_t frames() const { return frames_; }
+  std::int64_t channels() const { return channels_; }
+  // Writes frames() × channels() interleaved floats.
+  void toInterleaved(float* out) const;
+
+ private:
+  friend class OpenedFile;
+  std::int32_t storedType_ = 0;  // 0: converted by the plug-in, planar holds the channels
+  std::int64_t channels_ = 0;
+  std::int64_t frames_ = 0;
+  std::vector<std::byte> stored_;
+  std::vector<float> planar_;
+};
+
 class OpenedFile {
  public:
   // Host-side refusals of a read, before the plug-in is asked: a range that is negative, past what a call can
   // address, or a file without a usable channel count or sample size.
   static constexpr std::int32_t kRangeRefused = -6;
   // At most this many samples (frames × channels) per plug-in call.
-  static constexpr std::int64_t kSamplesPerCall = std::int64_t{1} << 17;
+  static constexpr std::int64_t kSamplesPerCall = std::int64_t{1} << 15;
 
   OpenedFile(HostSession& session, const std::string& path);
   // The messages the plug-in sends while opening go to `sink` (which may echo them); only those of this file's
@@ -93,6 +112,9 @@ class OpenedFile {
   // frameCount frames from firstFrame as interleaved float (channels() floats per frame) into `out`. Returns 0,
   // kRangeRefused, or the first failing plug-in result; on failure `out` may hold part of the range.
   std::int32_t readFrames(std::int64_t firstFrame, std::int64_t frameCount, float* out);
+  // The same range fetched into `into` (its buffers are reused), to be interleaved later. Returns as above; on
+  // failure `into` holds no frames.
+  std::int32_t fetchFrames(std::int64_t firstFrame, std::int64_t frameCount, FetchedFrames& into);
   // byteCount bytes of the stored sample data from byteOffset (selector 8, one call). The plug-in's result.
   std::int32_t readStoredBytes(std::uint64_t byteOffset, std::int64_t byteCount, void* out);
   // length bytes of metadata block `index` from `offset` (selector 10, one call). The plug-in's result.
@@ -101,8 +123,9 @@ class OpenedFile {
  private:
   void open(const std::string& path);
   void close();
-  std::int32_t readStoredPiece(std::int64_t firstFrame, std::int64_t frameCount, float* out);
-  std::int32_t readConvertedPiece(std::int64_t firstFrame, std::int64_t frameCount, float* out);
+  bool acceptsRange(std::int64_t firstFrame, std::int64_t frameCount) const;
+  std::int32_t fetchStored(std::int64_t firstFrame, std::int64_t frameCount, FetchedFrames& into);
+  std::int32_t fetchConverted(std::int64_t firstFrame, std::int64_t frameCount, FetchedFrames& into);
   std::int64_t framesPerCall() const;
 
   PluginCall call_;
@@ -114,9 +137,7 @@ class OpenedFile {
   std::uint32_t bitRate_ = 0;
   std::u16string description_;
   OpenedFileInfo info_;
-  // Reused between calls: the stored bytes of one piece, or its channel buffers.
-  std::vector<std::byte> storedPiece_;
-  std::vector<float> channelPiece_;
+  FetchedFrames piece_;  // readFrames' buffers, reused from call to call
 };
 
 }  // namespace varnhost
