@@ -1,6 +1,7 @@
 #pragma once
 // Each varnhost command lives in a file of its own under commands/ and registers itself here.
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct RegisteredCommand {
   CommandSetup setup;
 };
 std::vector<RegisteredCommand>& registeredCommands();
+
+// A plug-in result as an exit code, with a line of the host's own when the plug-in refused.
+int exitCodeOf(std::int32_t result, const std::string& what, const std::string& path);
 
 // Thrown by a command for a usage error found after parsing (a bad sample type name, say).
 struct UsageError : std::runtime_error {

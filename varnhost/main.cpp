@@ -12,6 +12,12 @@ std::vector<RegisteredCommand>& registeredCommands() {
   return commands;
 }
 
+int exitCodeOf(std::int32_t result, const std::string& what, const std::string& path) {
+  if (result == 0) return kExitOk;
+  std::cerr << "varnhost: " << what << ' ' << path << " failed (result " << result << ")\n";
+  return kExitRefused;
+}
+
 CommandRegistration::CommandRegistration(const char* name, CommandSetup setup) {
   registeredCommands().push_back({name, std::move(setup)});
 }

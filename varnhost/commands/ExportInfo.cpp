@@ -13,6 +13,7 @@
 
 #include "Command.h"
 #include "host/HostSession.h"
+#include "host/Selectors.h"
 
 namespace varnhost {
 
@@ -90,14 +91,14 @@ void printText(const HostExportDescription& request, const HostFormat& format) {
 int runExportInfo(const GlobalOptions& options, const ExportInfoOptions& o) {
   HostSession session(options.pluginPath);
   HostFormat format(nullptr, &session.sink());
-  const std::int32_t defaultResult = session.call(13, 0, &format);
+  const std::int32_t defaultResult = session.call(kSelectorDefaultFormat, 0, &format);
   if (defaultResult != 0) {
     std::cerr << "varnhost: the plug-in proposed no default format (result " << defaultResult << ")\n";
     return kExitRefused;
   }
   applyOptions(format, o);
   HostExportDescription request(&format, nullptr, &session.sink());
-  const std::int32_t result = session.call(14, 0, &request);
+  const std::int32_t result = session.call(kSelectorDescribeExport, 0, &request);
   if (o.json) {
     printJson(result, request, format, session.sink());
   } else {

@@ -28,11 +28,6 @@ void applyExportOptions(const ExportOptions& options, ExportTarget& target) {
   }
 }
 
-int exitCodeOf(std::int32_t result, const std::string& what, const std::string& path) {
-  if (result == 0) return kExitOk;
-  std::cerr << "varnhost: " << what << ' ' << path << " failed (result " << result << ")\n";
-  return kExitRefused;
-}
 
 namespace {
 

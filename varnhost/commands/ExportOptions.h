@@ -22,8 +22,6 @@ void addExportOptions(CLI::App& command, ExportOptions& options, bool withLargeF
 // Applies what the user gave to the target; an unknown sample-type name is a UsageError.
 void applyExportOptions(const ExportOptions& options, ExportTarget& target);
 
-// A plug-in result as an exit code, with a line of the host's own when the plug-in refused.
-int exitCodeOf(std::int32_t result, const std::string& what, const std::string& path);
 
 // Writes one block of frames [first, first + count) into the session; returns the plug-in's result.
 using BlockWriter = std::function<std::int32_t(ExportSession& session, std::uint64_t first, std::uint64_t count)>;

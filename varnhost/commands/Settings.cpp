@@ -11,6 +11,7 @@
 #include "tovui/DialogPresenter.h"
 #include "tovui/TerminalPresenter.h"
 #include "tovui/WindowPresenter.h"
+#include "host/Selectors.h"
 
 namespace varnhost {
 
@@ -39,7 +40,7 @@ int runSettings(const GlobalOptions& options, const SettingsOptions& o) {
   const std::unique_ptr<tovui::ui::DialogPresenter> presenter = choosePresenter(o.presenter);
   const tovui::ui::ScopedDialogPresenter shown(presenter.get());
   HostSettingsDialog request(&format, nullptr, &session.sink());
-  const std::int32_t result = session.call(15, 0, &request);
+  const std::int32_t result = session.call(kSelectorEditSettings, 0, &request);
   if (result != 0) {
     std::cerr << "varnhost: the plug-in refused the settings dialog (result " << result << ")\n";
     return kExitRefused;

@@ -6,12 +6,12 @@
 
 #include "ExportOptions.h"
 #include "host/HostSession.h"
+#include "host/Selectors.h"
 
 namespace varnhost {
 
 namespace {
 
-constexpr std::uint32_t kSelectorDefaultFormat = 13;
 constexpr double kBaseFrequency = 440.0;
 constexpr double kAmplitude = 0.5;  // -6 dBFS: clear of clipping in every type
 // The format the plug-in proposes when it does not answer selector 13.

@@ -5,15 +5,12 @@
 #include <stdexcept>
 
 #include "HostSampleCodec.h"
+#include "Selectors.h"
 
 namespace varnhost {
 
 namespace {
 
-constexpr std::uint32_t kSelectorStartWriting = 17;
-constexpr std::uint32_t kSelectorWriteSamples = 18;
-constexpr std::uint32_t kSelectorFinishWriting = 19;
-constexpr std::uint32_t kSelectorCloseHandle = 12;
 
 constexpr std::uint64_t kMaxFramesPerBlock = std::uint64_t{1} << 20;
 // Bytes of the widest item (8) times frames times channels stay within this per call.
@@ -56,7 +53,7 @@ ExportSession::ExportSession(HostSession& session, std::string path, HostFormat&
     : session_(session), path_(std::move(path)), format_(format), sampleType_(expectedSampleType) {}
 
 ExportSession::~ExportSession() {
-  if (handle_ != 0) session_.call(kSelectorCloseHandle, handle_, nullptr);
+  if (handle_ != 0) session_.call(kSelectorClose, handle_, nullptr);
 }
 
 std::uint64_t ExportSession::framesPerBlock(std::uint32_t channels) {

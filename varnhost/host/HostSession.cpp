@@ -1,17 +1,18 @@
 #include "HostSession.h"
 
 #include <iostream>
+#include "Selectors.h"
 
 namespace varnhost {
 
 HostSession::HostSession(const std::string& pluginPath, bool echoMessages)
     : module_(pluginPath), sink_(nullptr, echoMessages) {
-  module_.call(0, 0, &info_);
+  module_.call(kSelectorDescribe, 0, &info_);
 }
 
 HostSession::~HostSession() {
   try {
-    module_.call(2, 0, nullptr);
+    module_.call(kSelectorShutDown, 0, nullptr);
   } catch (const std::exception& e) {
     std::cerr << "plug-in shutdown failed: " << e.what() << '\n';
   }

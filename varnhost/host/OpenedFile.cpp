@@ -7,17 +7,12 @@
 #include "ExportTarget.h"
 #include "HostSampleCodec.h"
 #include "HostSession.h"
+#include "Selectors.h"
 
 namespace varnhost {
 
 namespace {
 
-constexpr std::uint32_t kSelectorOpen = 5;
-constexpr std::uint32_t kSelectorFileInfo = 6;
-constexpr std::uint32_t kSelectorReadSamples = 7;
-constexpr std::uint32_t kSelectorReadStoredBytes = 8;
-constexpr std::uint32_t kSelectorReadBlock = 10;
-constexpr std::uint32_t kSelectorClose = 12;
 
 // A format chunk counts channels in 16 bits; a report beyond that is not a file any host could buffer.
 constexpr std::int64_t kMaxChannels = 65535;
