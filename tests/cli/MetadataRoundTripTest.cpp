@@ -28,7 +28,7 @@ Bytes patterned(std::size_t count, unsigned seed) {
   return bytes;
 }
 
-const Bytes kXmp = textBytes("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+const Bytes kXmp = textBytes("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='varn:ns:meta/'>"
                              "<rdf:RDF/></x:xmpmeta><?xpacket end='w'?>");
 const Bytes kBext = patterned(603, 1);  // odd: a pad byte follows it
 const Bytes kIxml = textBytes("<?xml version=\"1.0\"?><BWFXML><PROJECT>varn</PROJECT></BWFXML>");

@@ -16,19 +16,19 @@ constexpr unsigned kRate = 48000;
 constexpr std::size_t kFrames = 6000;
 
 struct PeerDecodeCase {
-  PeerFileSpec spec;
+  PeerFileRecipe recipe;
   double ownTolerance;  // against the peer's own decoding; 0: bit for bit
 };
 
 void PrintTo(const PeerDecodeCase& c, std::ostream* out) {
-  *out << peerName(c.spec.peer) << ' ' << encodingName(c.spec.encoding) << ' ' << c.spec.channels << " channels "
-       << containerName(c.spec.container);
+  *out << peerName(c.recipe.peer) << ' ' << encodingName(c.recipe.encoding) << ' ' << c.recipe.channels << " channels "
+       << containerName(c.recipe.container);
 }
 
 std::string caseName(const testing::TestParamInfo<PeerDecodeCase>& info) {
-  const PeerFileSpec& spec = info.param.spec;
-  return std::string(peerName(spec.peer)) + "_" + encodingName(spec.encoding) + "_" + std::to_string(spec.channels) +
-         "ch_" + containerName(spec.container);
+  const PeerFileRecipe& recipe = info.param.recipe;
+  return std::string(peerName(recipe.peer)) + "_" + encodingName(recipe.encoding) + "_" + std::to_string(recipe.channels) +
+         "ch_" + containerName(recipe.container);
 }
 
 using P = Peer;
@@ -77,13 +77,13 @@ TEST_P(PeerDecode, DecodesToThePeersOwnFloats) {
   const PeerDecodeCase& c = GetParam();
   ScratchDir scratch;
   const auto wav = scratch.path("peer.wav");
-  makeWithPeer(c.spec, testSignal(kFrames, c.spec.channels), kRate, scratch.dir(), wav);
+  makeWithPeer(c.recipe, testSignal(kFrames, c.recipe.channels), kRate, scratch.dir(), wav);
 
   const std::vector<float> ours = decodeWithVarnhost(wav, scratch.path("varnhost.f32"));
-  ASSERT_EQ(ours.size(), kFrames * c.spec.channels);
-  const std::vector<float> own = decodeWithPeer(c.spec.peer, wav, scratch.path("peer.f32"));
-  EXPECT_EQ(compareDecodings(own, ours, c.ownTolerance), "") << "against " << peerName(c.spec.peer);
-  if (c.spec.peer != Peer::FFmpeg) {
+  ASSERT_EQ(ours.size(), kFrames * c.recipe.channels);
+  const std::vector<float> own = decodeWithPeer(c.recipe.peer, wav, scratch.path("peer.f32"));
+  EXPECT_EQ(compareDecodings(own, ours, c.ownTolerance), "") << "against " << peerName(c.recipe.peer);
+  if (c.recipe.peer != Peer::FFmpeg) {
     EXPECT_EQ(compareDecodings(decodeWithPeer(Peer::FFmpeg, wav, scratch.path("ffmpeg.f32")), ours, 0), "")
         << "against ffmpeg";
   }

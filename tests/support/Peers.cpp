@@ -188,34 +188,34 @@ std::vector<float> readRawF32(const std::filesystem::path& path) {
   return samples;
 }
 
-void makeWithPeer(const PeerFileSpec& spec, const std::vector<double>& signal, unsigned rate,
+void makeWithPeer(const PeerFileRecipe& recipe, const std::vector<double>& signal, unsigned rate,
                   const std::filesystem::path& work, const std::filesystem::path& out) {
-  requirePeer(spec.peer);
-  const std::string channels = std::to_string(spec.channels);
+  requirePeer(recipe.peer);
+  const std::string channels = std::to_string(recipe.channels);
   const std::string sampleRate = std::to_string(rate);
-  switch (spec.peer) {
+  switch (recipe.peer) {
     case Peer::Sox: {
-      if (spec.container != PeerContainer::Riff) throw std::invalid_argument("sox writes plain RIFF only");
+      if (recipe.container != PeerContainer::Riff) throw std::invalid_argument("sox writes plain RIFF only");
       const std::filesystem::path input = work / "signal.f64";
       writeRawF64(input, signal);
-      run("sox -D -t f64 -r " + sampleRate + " -c " + channels + " " + q(input) + " " + soxEncoding(spec.encoding) +
+      run("sox -D -t f64 -r " + sampleRate + " -c " + channels + " " + q(input) + " " + soxEncoding(recipe.encoding) +
           " -t wav " + q(out));
       return;
     }
     case Peer::FFmpeg: {
-      if (spec.container == PeerContainer::Extensible) throw std::invalid_argument("ffmpeg picks extensible itself");
+      if (recipe.container == PeerContainer::Extensible) throw std::invalid_argument("ffmpeg picks extensible itself");
       const std::filesystem::path input = work / "signal.f64";
       writeRawF64(input, signal);
       run("ffmpeg -nostdin -v error -y -f f64le -ar " + sampleRate + " -ac " + channels + " -i " + q(input) +
-          " -c:a " + ffmpegCodec(spec.encoding) + (spec.container == PeerContainer::RF64 ? " -rf64 always" : "") +
+          " -c:a " + ffmpegCodec(recipe.encoding) + (recipe.container == PeerContainer::RF64 ? " -rf64 always" : "") +
           " -f wav " + q(out));
       return;
     }
     case Peer::Sndfile: {
       const std::filesystem::path input = work / "signal.au";
-      writeAuInt32(input, signal, spec.channels, rate);
-      const std::filesystem::path named = work / (std::string("sndfile-out") + sndfileExtension(spec.container));
-      run("sndfile-convert " + sndfileEncoding(spec.encoding) + " " + q(input) + " " + q(named));
+      writeAuInt32(input, signal, recipe.channels, rate);
+      const std::filesystem::path named = work / (std::string("sndfile-out") + sndfileExtension(recipe.container));
+      run("sndfile-convert " + sndfileEncoding(recipe.encoding) + " " + q(input) + " " + q(named));
       std::filesystem::rename(named, out);
       return;
     }

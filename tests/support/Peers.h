@@ -53,7 +53,7 @@ void writeAuInt32(const std::filesystem::path& path, const std::vector<double>& 
                   unsigned rate);
 std::vector<float> readRawF32(const std::filesystem::path& path);
 
-struct PeerFileSpec {
+struct PeerFileRecipe {
   Peer peer;
   PeerEncoding encoding;
   unsigned channels;
@@ -61,7 +61,7 @@ struct PeerFileSpec {
 };
 
 // Writes `out` with the peer from the signal; `work` holds the peer's input. Asserts the tool is there.
-void makeWithPeer(const PeerFileSpec& spec, const std::vector<double>& signal, unsigned rate,
+void makeWithPeer(const PeerFileRecipe& recipe, const std::vector<double>& signal, unsigned rate,
                   const std::filesystem::path& work, const std::filesystem::path& out);
 
 // Every sample of the file as interleaved float, as the peer decodes it; `raw` receives the peer's output.
