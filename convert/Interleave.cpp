@@ -1,6 +1,5 @@
 #include "convert/Interleave.h"
 
-#include <array>
 #include <cstring>
 
 #include "convert/SampleLoop.h"
@@ -9,24 +8,45 @@ namespace varn {
 
 namespace {
 
-template <std::size_t kBytes>
-using StoredItem = std::array<std::byte, kBytes>;
+// The bytes are copied, never interpreted. kStride > 0 fixes the stride at compile time (stereo, the common
+// case), so that the step is a constant; 0 takes it at run time. Strides of 1 never come here: they are one
+// memcpy.
+template <std::size_t kBytes, std::size_t kStride>
+void spreadItems(const std::byte* source, std::byte* destination, std::uint32_t frameCount, std::size_t stride) {
+  const std::size_t step = (kStride > 0 ? kStride : stride) * kBytes;
+  if constexpr (kBytes == 3) {
+    // A 3-byte item has no single move, and the byte after it in the destination belongs to another channel,
+    // which must stay untouched. Each item but the last is loaded with one 4-byte move (its own bytes and the
+    // next item's first, which is ignored) and stored as 2 + 1 bytes; the last has no next item to load with.
+    if (frameCount == 0) return;
+    const std::size_t last = frameCount - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+      const auto item = loadItem<std::uint32_t>(source + i * kBytes);
+      std::byte* at = destination + i * step;
+      storeItem<std::uint16_t>(at, static_cast<std::uint16_t>(item));
+      at[2] = static_cast<std::byte>(item >> 16);
+    }
+    std::memcpy(destination + last * step, source + last * kBytes, kBytes);
+  } else {
+    // A fixed-size memcpy of 1, 2, 4 or 8 bytes is one move.
+    for (std::size_t i = 0; i < frameCount; ++i) std::memcpy(destination + i * step, source + i * kBytes, kBytes);
+  }
+}
 
-// The bytes are copied, never interpreted, so byte order plays no part; a fixed-size memcpy becomes one move
-// for 1, 2, 4 and 8 bytes and a short pair of moves for 3.
 template <std::size_t kBytes>
 void interleaveItems(const std::byte* source, std::byte* destination, std::uint32_t frameCount,
                      std::int32_t stride) {
-  using Item = StoredItem<kBytes>;
-  stridedLoop<Item, Item, kBytes>(
-      frameCount, stride,
-      [source](std::size_t i, std::size_t) {
-        Item item;
-        std::memcpy(item.data(), source + i * kBytes, kBytes);
-        return item;
-      },
-      [](const Item& item) { return item; },
-      [destination](std::size_t, std::size_t at, const Item& item) { std::memcpy(destination + at, item.data(), kBytes); });
+  switch (stride) {
+    case 1:
+      std::memcpy(destination, source, std::size_t{frameCount} * kBytes);
+      return;
+    case 2:
+      spreadItems<kBytes, 2>(source, destination, frameCount, 2);
+      return;
+    default:
+      spreadItems<kBytes, 0>(source, destination, frameCount, static_cast<std::size_t>(stride));
+      return;
+  }
 }
 
 }  // namespace

@@ -43,45 +43,51 @@ inline void storeItem(std::byte* at, Item value) {
   }
 }
 
-// Frames go through the loop in blocks staged in local arrays: a block's reads all happen before its writes, so
-// the compiler needs no proof that source and destination do not overlap, and the fixed-size inner loops
-// vectorise even where the compiler would not vectorise a loop of unknown length.
+// Which side of a loop holds the interleaved frames; the other side is one contiguous channel.
+enum class Interleaved { kSource, kDestination };
+
+// Converted values are staged in blocks of kBlockFrames in a local array before they are written: the fixed-size
+// loop that fills the block vectorises even where the compiler would not vectorise a loop of unknown length, and
+// it needs no proof that source and destination do not overlap.
 inline constexpr std::size_t kBlockFrames = 16;
 
 // kStride > 0 fixes the stride at compile time, so that the step is a constant (mono and stereo, the common
 // cases); 0 takes it at run time.
-template <typename In, typename Out, std::size_t kStridedItemBytes, std::int32_t kStride, typename Read,
+template <Interleaved kSide, typename Out, std::size_t kStridedItemBytes, std::int32_t kStride, typename Read,
           typename Convert, typename Write>
 inline void stridedLoopFixed(std::uint32_t frameCount, std::int32_t stride, Read& read, Convert& convert,
                              Write& write) {
   const std::size_t byteStep =
       (kStride > 0 ? static_cast<std::size_t>(kStride) : static_cast<std::size_t>(stride)) * kStridedItemBytes;
   std::size_t i = 0;
-  for (; i + kBlockFrames <= frameCount; i += kBlockFrames) {
-    In in[kBlockFrames];
-    for (std::size_t k = 0; k < kBlockFrames; ++k) in[k] = read(i + k, (i + k) * byteStep);
-    Out out[kBlockFrames];
-    for (std::size_t k = 0; k < kBlockFrames; ++k) out[k] = convert(in[k]);
-    for (std::size_t k = 0; k < kBlockFrames; ++k) write(i + k, (i + k) * byteStep, out[k]);
+  // An interleaved source is read item by item whatever the loop does, and a block that gathers those scalar
+  // reads is then loaded back as vectors, which stalls on store forwarding: frame by frame is faster there.
+  if constexpr (kSide == Interleaved::kDestination || kStride == 1) {
+    for (; i + kBlockFrames <= frameCount; i += kBlockFrames) {
+      Out out[kBlockFrames];
+      for (std::size_t k = 0; k < kBlockFrames; ++k) out[k] = convert(read(i + k, (i + k) * byteStep));
+      for (std::size_t k = 0; k < kBlockFrames; ++k) write(i + k, (i + k) * byteStep, out[k]);
+    }
   }
   for (; i < frameCount; ++i) write(i, i * byteStep, convert(read(i, i * byteStep)));
 }
 
-// The one loop of every converter: frame i of one channel is read with read(i, at), which returns an In, turned
-// into an Out by convert, and written with write(i, at, value). One side is contiguous (indexed by i), the
-// other interleaved: at = i * stride * kStridedItemBytes is the byte offset of frame i's item there.
+// The one loop of every converter: frame i of one channel is read with read(i, at), turned into an Out by
+// convert, and written with write(i, at, value). One side is contiguous (indexed by i), the other (kSide)
+// interleaved: at = i * stride * kStridedItemBytes is the byte offset of frame i's item there.
 // stride: items per frame, at least 1 (the channel count).
-template <typename In, typename Out, std::size_t kStridedItemBytes, typename Read, typename Convert, typename Write>
+template <Interleaved kSide, typename Out, std::size_t kStridedItemBytes, typename Read, typename Convert,
+          typename Write>
 inline void stridedLoop(std::uint32_t frameCount, std::int32_t stride, Read read, Convert convert, Write write) {
   switch (stride) {
     case 1:
-      stridedLoopFixed<In, Out, kStridedItemBytes, 1>(frameCount, stride, read, convert, write);
+      stridedLoopFixed<kSide, Out, kStridedItemBytes, 1>(frameCount, stride, read, convert, write);
       return;
     case 2:
-      stridedLoopFixed<In, Out, kStridedItemBytes, 2>(frameCount, stride, read, convert, write);
+      stridedLoopFixed<kSide, Out, kStridedItemBytes, 2>(frameCount, stride, read, convert, write);
       return;
     default:
-      stridedLoopFixed<In, Out, kStridedItemBytes, 0>(frameCount, stride, read, convert, write);
+      stridedLoopFixed<kSide, Out, kStridedItemBytes, 0>(frameCount, stride, read, convert, write);
       return;
   }
 }

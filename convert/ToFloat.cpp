@@ -11,7 +11,7 @@ template <typename Scale>
 void toFloat(const std::byte* source, float* destination, std::uint32_t frameCount, std::int32_t stride) {
   using Stored = typename Scale::Stored;
   if (stride < 1) return;
-  stridedLoop<Stored, float, sizeof(Stored)>(
+  stridedLoop<Interleaved::kSource, float, sizeof(Stored)>(
       frameCount, stride, [source](std::size_t, std::size_t at) { return loadItem<Stored>(source + at); },
       [](Stored item) { return Scale::toFloat(item); },
       [destination](std::size_t i, std::size_t, float value) { destination[i] = value; });

@@ -247,25 +247,44 @@ TEST(Convert, RoundTripsThroughEveryType) {
 }
 
 TEST(InterleaveStored, PlacesEachItemUnchangedInItsChannel) {
-  const std::uint32_t frames = 37;
-  for (const std::uint32_t bytes : {1u, 2u, 3u, 4u, 8u}) {
-    for (const std::uint32_t channels : {1u, 2u, 3u}) {
-      const std::uint32_t channel = channels / 2;
-      std::vector<std::byte> source(frames * bytes);
-      for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::byte>(i * 7 + 1);
-      std::vector<std::byte> block(1 + frames * channels * bytes, kUntouched);
-      interleaveStored(source.data(), block.data() + 1 + channel * bytes, frames,
-                       static_cast<std::int32_t>(channels), bytes);
-      EXPECT_EQ(block[0], kUntouched);
-      for (std::uint32_t f = 0; f < frames; ++f) {
-        for (std::uint32_t c = 0; c < channels; ++c) {
-          for (std::uint32_t b = 0; b < bytes; ++b) {
-            const std::byte expected = c == channel ? source[f * bytes + b] : kUntouched;
-            ASSERT_EQ(block[1 + (f * channels + c) * bytes + b], expected)
-                << bytes << "-byte items, " << channels << " channels, frame " << f << ", channel " << c;
+  // 1 and 2 frames leave the wide moves of 3-byte items no room before the last item, 37 a long run; stride 1
+  // is one copy, 2 and 3 have loops of their own. One guard byte on each side of the block catches a move
+  // that reaches past the first or last frame.
+  for (const std::uint32_t frames : {1u, 2u, 37u}) {
+    for (const std::uint32_t bytes : {1u, 2u, 3u, 4u, 8u}) {
+      for (const std::uint32_t channels : {1u, 2u, 3u}) {
+        for (std::uint32_t channel = 0; channel < channels; ++channel) {
+          std::vector<std::byte> source(frames * bytes);
+          for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::byte>(i * 7 + 1);
+          std::vector<std::byte> block(2 + frames * channels * bytes, kUntouched);
+          interleaveStored(source.data(), block.data() + 1 + channel * bytes, frames,
+                           static_cast<std::int32_t>(channels), bytes);
+          const std::string where = std::to_string(bytes) + "-byte items, " + std::to_string(frames) + " frames of " +
+                                    std::to_string(channels) + " channels, channel " + std::to_string(channel);
+          EXPECT_EQ(block.front(), kUntouched) << where;
+          EXPECT_EQ(block.back(), kUntouched) << where;
+          for (std::uint32_t f = 0; f < frames; ++f) {
+            for (std::uint32_t c = 0; c < channels; ++c) {
+              for (std::uint32_t b = 0; b < bytes; ++b) {
+                const std::byte expected = c == channel ? source[f * bytes + b] : kUntouched;
+                ASSERT_EQ(block[1 + (f * channels + c) * bytes + b], expected)
+                    << where << ", frame " << f << ", item " << c;
+              }
+            }
           }
         }
       }
+    }
+  }
+}
+
+TEST(InterleaveStored, ZeroFramesCopyNothing) {
+  const std::vector<std::byte> source(16, std::byte{0x11});
+  for (const std::uint32_t bytes : {1u, 2u, 3u, 4u, 8u}) {
+    for (const std::int32_t stride : {1, 2, 3}) {
+      std::vector<std::byte> block(16, kUntouched);
+      interleaveStored(source.data(), block.data(), 0, stride, bytes);
+      EXPECT_EQ(block, std::vector<std::byte>(16, kUntouched)) << bytes << "-byte items, stride " << stride;
     }
   }
 }

@@ -97,6 +97,13 @@ TEST(HostSampleCodec, EncodingRoundsToNearestAndClamps) {
       {"s24 full scale clamps", kTypeS24, bytes({0xFF, 0xFF, 0x7F}), 1.0f},
       {"s24 below clamps", kTypeS24, bytes({0x00, 0x00, 0x80}), -2.0f},
       {"s24 rounds", kTypeS24, bytes({0xFE, 0xFF, 0xFF}), -1.7f * 0x1p-23f},
+      {"s24 tie to even, down", kTypeS24, bytes({0x00, 0x00, 0x00}), 0.5f * 0x1p-23f},
+      {"s24 tie to even, up", kTypeS24, bytes({0x02, 0x00, 0x00}), 1.5f * 0x1p-23f},
+      {"s24 negative tie to even", kTypeS24, bytes({0xFE, 0xFF, 0xFF}), -2.5f * 0x1p-23f},
+      {"s24 highest tie stays in range", kTypeS24, bytes({0xFF, 0xFF, 0x7F}), 8388607.5f * 0x1p-23f},
+      {"s24 infinity", kTypeS24, bytes({0xFF, 0xFF, 0x7F}), std::numeric_limits<float>::infinity()},
+      {"s24 negative infinity", kTypeS24, bytes({0x00, 0x00, 0x80}), -std::numeric_limits<float>::infinity()},
+      {"s24 NaN", kTypeS24, bytes({0x00, 0x00, 0x00}), kNaN},
       {"s20 full scale clamps", kTypeS20, bytes({0xF0, 0xFF, 0x7F}), 1.0f},
       {"s20 rounds to its own step", kTypeS20, bytes({0x20, 0x00, 0x00}), 1.6f * 0x1p-19f},
       {"s20 below half a step is zero", kTypeS20, bytes({0x00, 0x00, 0x00}), 0.4f * 0x1p-19f},
@@ -138,38 +145,64 @@ TEST(HostSampleCodec, EveryStoredValueRoundTrips) {
   }
 }
 
+// Little-endian bytes of a signed value of width bytes, and back, assembled here so that the fixture does not
+// share the codec's own loads and stores.
+void appendLE(std::vector<std::byte>& out, std::int64_t value, std::uint32_t width) {
+  for (std::uint32_t b = 0; b < width; ++b) out.push_back(static_cast<std::byte>((value >> (8 * b)) & 0xFF));
+}
+
+std::int64_t signedLE(const std::byte* at, std::uint32_t width) {
+  std::int64_t value = 0;
+  for (std::uint32_t b = 0; b < width; ++b) value |= std::int64_t{std::to_integer<int>(at[b])} << (8 * b);
+  const std::int64_t sign = std::int64_t{1} << (8 * width - 1);
+  return (value ^ sign) - sign;
+}
+
 TEST(HostSampleCodec, DecodesInterleavedFramesInOrder) {
-  // More samples than one block of the loop, so that both the blocks and the remainder are checked.
-  std::vector<std::byte> stored;
-  std::vector<float> expected;
-  for (int i = 0; i < 53; ++i) {
-    const int v = (i * 1237) % 65536 - 32768;
-    stored.push_back(static_cast<std::byte>(v & 0xFF));
-    stored.push_back(static_cast<std::byte>((v >> 8) & 0xFF));
-    expected.push_back(static_cast<float>(v) / 32768.0f);
+  // More samples than one block of the loop, so that both the blocks and the remainder are checked; 3-byte
+  // items load 4 bytes at a time except the last, which ends the buffer.
+  for (const std::int32_t type : {kTypeS16, kTypeS24}) {
+    const std::uint32_t width = hostCodedBytesPerSample(type);
+    const std::int64_t full = std::int64_t{1} << (8 * width - 1);
+    for (const std::size_t count : {1, 2, 53}) {
+      std::vector<std::byte> stored;
+      std::vector<float> expected;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t v = static_cast<std::int64_t>(i * 1237 * 257) % (2 * full) - full;
+        appendLE(stored, v, width);
+        expected.push_back(static_cast<float>(v) / static_cast<float>(full));
+      }
+      std::vector<float> out(count);
+      ASSERT_TRUE(decodeStoredSamples(type, stored.data(), count, out.data()));
+      EXPECT_EQ(out, expected) << type << ", " << count << " samples";
+    }
   }
-  std::vector<float> out(expected.size());
-  ASSERT_TRUE(decodeStoredSamples(kTypeS16, stored.data(), out.size(), out.data()));
-  EXPECT_EQ(out, expected);
 }
 
 TEST(HostSampleCodec, EncodesOneChannelOfInterleavedFloats) {
+  // 1 and 2 frames leave the 4-byte stores of 3-byte items no room before the last item; a guard byte after
+  // the channel's items catches a store past the last one.
   const std::uint32_t channels = 3;
-  const std::size_t frames = 21;
-  std::vector<float> interleaved(frames * channels);
-  for (std::size_t i = 0; i < interleaved.size(); ++i) interleaved[i] = static_cast<float>(i) / 64.0f;
-  for (std::uint32_t channel = 0; channel < channels; ++channel) {
-    std::vector<std::byte> out(frames * 2 + 1, kUntouched);
-    ASSERT_TRUE(encodeChannel(kTypeS16, interleaved.data(), frames, channels, channel, out.data()));
-    EXPECT_EQ(out.back(), kUntouched) << "wrote past the channel's items";
-    for (std::size_t f = 0; f < frames; ++f) {
-      const auto expected = static_cast<std::int16_t>((f * channels + channel) * 512);
-      const auto got = static_cast<std::int16_t>(std::to_integer<int>(out[2 * f]) | std::to_integer<int>(out[2 * f + 1]) << 8);
-      ASSERT_EQ(got, expected) << "channel " << channel << " frame " << f;
+  for (const std::int32_t type : {kTypeS16, kTypeS24}) {
+    const std::uint32_t width = hostCodedBytesPerSample(type);
+    for (const std::size_t frames : {1, 2, 21}) {
+      std::vector<float> interleaved(frames * channels);
+      for (std::size_t i = 0; i < interleaved.size(); ++i) interleaved[i] = static_cast<float>(i) / 64.0f;
+      for (std::uint32_t channel = 0; channel < channels; ++channel) {
+        std::vector<std::byte> out(frames * width + 1, kUntouched);
+        ASSERT_TRUE(encodeChannel(type, interleaved.data(), frames, channels, channel, out.data()));
+        EXPECT_EQ(out.back(), kUntouched) << type << ": wrote past the channel's items";
+        for (std::size_t f = 0; f < frames; ++f) {
+          // i / 64 of full scale 2^(8 * width - 1)
+          const auto expected = static_cast<std::int64_t>(f * channels + channel) << (8 * width - 7);
+          ASSERT_EQ(signedLE(out.data() + f * width, width), expected)
+              << type << " channel " << channel << " frame " << f;
+        }
+        std::vector<float> floats(frames);
+        extractFloatChannel(interleaved.data(), frames, channels, channel, floats.data());
+        for (std::size_t f = 0; f < frames; ++f) ASSERT_EQ(floats[f], interleaved[f * channels + channel]);
+      }
     }
-    std::vector<float> floats(frames);
-    extractFloatChannel(interleaved.data(), frames, channels, channel, floats.data());
-    for (std::size_t f = 0; f < frames; ++f) ASSERT_EQ(floats[f], interleaved[f * channels + channel]);
   }
 }
 

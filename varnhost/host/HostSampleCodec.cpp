@@ -29,17 +29,34 @@ constexpr std::array<NamedType, 10> kNames{{
     {"legacy24", kTypeLegacy24},
 }};
 
-// Little-endian items of N bytes, assembled with shifts; the compiler turns these into plain loads and stores.
+// The unsigned type as wide as an item; 3-byte items are held in a u32.
+template <std::size_t kBytes>
+using ItemBits =
+    std::conditional_t<kBytes == 1, std::uint8_t, std::conditional_t<kBytes == 2, std::uint16_t, std::uint32_t>>;
+
+// Little-endian items of up to 4 bytes, in the low bits of a u32. On a little-endian machine a memcpy is one
+// plain load or store (two for 3 bytes); going through the item's own width lets the compiler vectorise
+// blocks of loads. Elsewhere the bytes are assembled with shifts.
 template <std::size_t kBytes>
 std::uint32_t loadBits(const std::byte* at) {
-  std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < kBytes; ++i) bits |= std::to_integer<std::uint32_t>(at[i]) << (8 * i);
-  return bits;
+  if constexpr (std::endian::native == std::endian::little) {
+    ItemBits<kBytes> bits = 0;
+    std::memcpy(&bits, at, kBytes);
+    return bits;
+  } else {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < kBytes; ++i) bits |= std::to_integer<std::uint32_t>(at[i]) << (8 * i);
+    return bits;
+  }
 }
 
 template <std::size_t kBytes>
 void storeBits(std::byte* at, std::uint32_t bits) {
-  for (std::size_t i = 0; i < kBytes; ++i) at[i] = static_cast<std::byte>((bits >> (8 * i)) & 0xFF);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &bits, kBytes);
+  } else {
+    for (std::size_t i = 0; i < kBytes; ++i) at[i] = static_cast<std::byte>((bits >> (8 * i)) & 0xFF);
+  }
 }
 
 // One stored item type of the host's convention: its size, and its rule in each direction.
@@ -53,11 +70,13 @@ struct S16 {
   static float decode(std::uint32_t bits) { return static_cast<float>(static_cast<std::int16_t>(bits)) * 0x1p-15f; }
   static std::uint32_t encode(float x);
 };
-// s24 and s20 share the container and its scale; s20 keeps only the top 20 bits.
+// s24 and s20 share the container and its scale; s20 keeps only the top 20 bits. Decoding shifts the item
+// into the top of an i32 (bit 23 becomes the sign) and scales by 2^-31, which is exact and equal to the item
+// over 2^23; whatever a wide load brought above the item's 24 bits is shifted out.
 struct S24 {
   static constexpr std::size_t kBytes = 3;
   static float decode(std::uint32_t bits) {
-    return static_cast<float>(static_cast<std::int32_t>(bits << 8) >> 8) * 0x1p-23f;  // sign from bit 23
+    return static_cast<float>(static_cast<std::int32_t>(bits << 8)) * 0x1p-31f;
   }
   static std::uint32_t encode(float x);
 };
@@ -90,15 +109,17 @@ Result withItem(std::int32_t sampleType, Pick pick, std::type_identity_t<Result>
   }
 }
 
-// x * scale rounded to nearest (ties to even) and clamped to [lo, hi]; NaN gives 0. Adding and subtracting
-// 1.5 * 2^52 rounds a double below 2^51 to an integer in the current (nearest) mode without a library call.
+// x * scale rounded to nearest (ties to even) and clamped to [lo, hi]; NaN gives 0. Adding 1.5 * 2^52 to a
+// double below 2^51 in magnitude rounds it to an integer in the current (nearest) mode, and leaves that integer
+// in two's complement in the low bits of the sum's significand: the low 32 bits of the sum are the result, with
+// no conversion instruction. Samples in range take one predictable branch; the clamps stay off that path.
 std::int32_t roundClamped(float x, double scale, double lo, double hi) {
-  double d = static_cast<double>(x) * scale;
-  d = d == d ? d : 0.0;
-  d = d > hi ? hi : d;
-  d = d < lo ? lo : d;
   constexpr double kRoundingBias = 0x1.8p52;
-  return static_cast<std::int32_t>((d + kRoundingBias) - kRoundingBias);
+  double d = static_cast<double>(x) * scale;
+  if (!(d >= lo && d <= hi)) [[unlikely]] {
+    d = d > hi ? hi : (d < lo ? lo : 0.0);  // a NaN is neither
+  }
+  return static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(d + kRoundingBias));
 }
 
 std::uint32_t U8::encode(float x) { return static_cast<std::uint32_t>(roundClamped(x, 128.0, -128.0, 127.0) + 128); }
@@ -110,37 +131,44 @@ std::uint32_t S20::encode(float x) {
   return static_cast<std::uint32_t>(roundClamped(x, 0x1p19, -0x1p19, 0x1p19 - 1.0)) << 4;
 }
 
-// Items go in blocks staged in local arrays: a block's reads finish before its writes, so the compiler need not
-// prove that source and destination are apart, and the fixed-length inner loops can vectorise.
+// Items go in blocks staged in local arrays where they can: a block's loads finish before its stores, so the
+// compiler need not prove that source and destination are apart, and the fixed-length inner loops vectorise.
 constexpr std::size_t kBlock = 16;
-
-template <typename In, typename Out, typename Read, typename Convert, typename Write>
-void blockedLoop(std::size_t count, Read read, Convert convert, Write write) {
-  std::size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    In in[kBlock];
-    for (std::size_t k = 0; k < kBlock; ++k) in[k] = read(i + k);
-    Out out[kBlock];
-    for (std::size_t k = 0; k < kBlock; ++k) out[k] = convert(in[k]);
-    for (std::size_t k = 0; k < kBlock; ++k) write(i + k, out[k]);
-  }
-  for (; i < count; ++i) write(i, convert(read(i)));
-}
 
 template <typename Item>
 void decodeItems(const std::byte* stored, std::size_t count, float* destination) {
-  blockedLoop<std::uint32_t, float>(
-      count, [stored](std::size_t i) { return loadBits<Item::kBytes>(stored + i * Item::kBytes); },
-      [](std::uint32_t bits) { return Item::decode(bits); },
-      [destination](std::size_t i, float value) { destination[i] = value; });
+  std::size_t i = 0;
+  if constexpr (Item::kBytes == 3) {
+    // 3-byte items do not load as vectors. One 4-byte load each is the cheapest way in: it also takes the next
+    // item's first byte, which decoding shifts out. The last item has no next one and loads as 3 bytes.
+    for (; i + 1 < count; ++i) destination[i] = Item::decode(loadBits<4>(stored + i * Item::kBytes));
+  } else {
+    for (; i + kBlock <= count; i += kBlock) {
+      std::uint32_t in[kBlock];
+      for (std::size_t k = 0; k < kBlock; ++k) in[k] = loadBits<Item::kBytes>(stored + (i + k) * Item::kBytes);
+      float out[kBlock];
+      for (std::size_t k = 0; k < kBlock; ++k) out[k] = Item::decode(in[k]);
+      for (std::size_t k = 0; k < kBlock; ++k) destination[i + k] = out[k];
+    }
+  }
+  for (; i < count; ++i) destination[i] = Item::decode(loadBits<Item::kBytes>(stored + i * Item::kBytes));
 }
 
+// One item after another: the floats are read with a stride and the encoding branches on its range, so nothing
+// here vectorises, and staging would only add copies.
 template <typename Item>
 void encodeItems(const float* interleaved, std::size_t frameCount, std::size_t stride, std::byte* destination) {
-  blockedLoop<float, std::uint32_t>(
-      frameCount, [interleaved, stride](std::size_t i) { return interleaved[i * stride]; },
-      [](float x) { return Item::encode(x); },
-      [destination](std::size_t i, std::uint32_t bits) { storeBits<Item::kBytes>(destination + i * Item::kBytes, bits); });
+  std::size_t i = 0;
+  if constexpr (Item::kBytes == 3) {
+    // Each item but the last is stored with one 4-byte move; its fourth byte lands on the next item's first,
+    // which the next store overwrites. The last item has no next one and stores as 3 bytes.
+    for (; i + 1 < frameCount; ++i) {
+      storeBits<4>(destination + i * Item::kBytes, Item::encode(interleaved[i * stride]));
+    }
+  }
+  for (; i < frameCount; ++i) {
+    storeBits<Item::kBytes>(destination + i * Item::kBytes, Item::encode(interleaved[i * stride]));
+  }
 }
 
 }  // namespace
@@ -195,9 +223,7 @@ void extractFloatChannel(const float* interleaved, std::size_t frameCount, std::
                          std::uint32_t channel, float* destination) {
   if (channel >= channelCount) return;
   const float* first = interleaved + channel;
-  blockedLoop<float, float>(
-      frameCount, [first, channelCount](std::size_t i) { return first[i * channelCount]; },
-      [](float x) { return x; }, [destination](std::size_t i, float x) { destination[i] = x; });
+  for (std::size_t i = 0; i < frameCount; ++i) destination[i] = first[i * channelCount];
 }
 
 }  // namespace varnhost
