@@ -1,5 +1,6 @@
 #include "wave/FormatChunkDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <vector>
@@ -79,19 +80,29 @@ tovcore::Guid subFormatAt(std::span<const std::byte> payload, std::size_t offset
                        readLE<std::uint16_t>(payload, offset + 6), data4.data());
 }
 
+void copyExtraBytes(std::span<const std::byte> payload, std::size_t offset, std::size_t count, WaveFormat& format) {
+  for (std::size_t i = 0; i < count; ++i) {
+    format.extraFormatBytes.push_back(std::to_integer<std::uint8_t>(payload[offset + i]));
+  }
+}
+
 void decodeExtensible(std::span<const std::byte> payload, WaveFormat& format) {
   format.validBits = readLE<std::uint16_t>(payload, 18);
   format.formatKind = kindOfSubFormat(subFormatAt(payload, 24));
   format.channelLabels = channelLabelsFromMask(readLE<std::uint32_t>(payload, 20), format.channelCount);
+  // cbSize counts the 22 extensible bytes first; what it counts beyond them, as far as the chunk holds, are
+  // the extra format bytes (the legacy 16.8 marker of a multichannel file sits there).
+  const std::size_t extraSize = readLE<std::uint16_t>(payload, 16);
+  const std::size_t extensibleBytes = kExtensibleSize - kExtraSizeEnd;
+  if (extraSize > extensibleBytes) {
+    copyExtraBytes(payload, kExtensibleSize, std::min(extraSize - extensibleBytes, payload.size() - kExtensibleSize),
+                   format);
+  }
 }
 
 void decodePlain(std::span<const std::byte> payload, WaveFormat& format) {
   const std::size_t extraSize = fieldU16(payload, 16);
-  if (kExtraSizeEnd + extraSize <= payload.size()) {
-    for (std::size_t i = 0; i < extraSize; ++i) {
-      format.extraFormatBytes.push_back(std::to_integer<std::uint8_t>(payload[kExtraSizeEnd + i]));
-    }
-  }
+  if (kExtraSizeEnd + extraSize <= payload.size()) copyExtraBytes(payload, kExtraSizeEnd, extraSize, format);
   format.formatKind = kindOfTag(format.formatTag);
 }
 

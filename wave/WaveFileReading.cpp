@@ -61,6 +61,9 @@ std::uint32_t formatStatusCode(std::int32_t status) {
   }
 }
 
+// No host can use a file without channels (a field of 0x8000 and more is a negative count) or without a rate.
+bool hasChannelsAndRate(const WaveFormat& format) { return format.channelCount > 0 && format.sampleRate != 0; }
+
 void fillChunkLists(WaveFile& file, const ChunkTable& chunks) {
   file.dataChunks = chunksWithId(chunks, kIdData);
   file.singleDataChunk = file.dataChunks.size() < 2;
@@ -133,6 +136,10 @@ std::unique_ptr<WaveFile> openWaveFileForReading(const tovcore::UString& path, b
   if (const std::uint32_t code = formatKindCode(format.formatKind); code != kWaveOk) {
     error.code = code;
     if (code == kWaveFormatUnknown) error.formatTag = format.formatTag;
+    return nullptr;
+  }
+  if (!hasChannelsAndRate(format)) {
+    error.code = kWaveInvalidFormat;
     return nullptr;
   }
   // Every check has passed; a file that vanishes or cannot be opened again now is a general open failure,

@@ -53,8 +53,10 @@ class Probe {
     if (!file_.isOpen()) return;
     expect(file_.accessFlags() == 0 || file_.accessFlags() == 3,
            "access flags " + std::to_string(file_.accessFlags()));
-    // A channel field of 0x8000 or more reads as a negative count, and the frame count follows its sign.
-    if (file_.channels() > 0) expect(file_.frames() >= 0, "negative frame count " + std::to_string(file_.frames()));
+    // No host can use a file without channels or without a rate: such a file is refused, never opened.
+    expect(file_.channels() > 0, "opened with " + std::to_string(file_.channels()) + " channels");
+    expect(file_.info().sampleRate > 0, "opened with a sample rate of 0");
+    expect(file_.frames() >= 0, "negative frame count " + std::to_string(file_.frames()));
     if (file_.readsStoredBytes()) expect(file_.storedBytesPerSample() != 0, "stored access with an unknown format code");
   }
 

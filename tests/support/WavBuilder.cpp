@@ -119,9 +119,9 @@ Bytes fmtPayloadWithExtra(std::uint16_t tag, std::uint16_t channels, std::uint32
 }
 
 Bytes fmtExtensible(std::uint16_t channels, std::uint32_t rate, std::uint16_t blockAlign, std::uint16_t bits,
-                    std::uint16_t validBits, std::uint32_t mask, const std::string& subFormat) {
+                    std::uint16_t validBits, std::uint32_t mask, const std::string& subFormat, const Bytes& extra) {
   return fmtPayloadWithExtra(0xFFFE, channels, rate, blockAlign, bits,
-                             concat({le16(validBits), le32(mask), guidBytes(subFormat)}));
+                             concat({le16(validBits), le32(mask), guidBytes(subFormat), extra}));
 }
 
 Bytes ds64Payload(std::uint64_t riffSize, std::uint64_t dataSize, std::uint64_t sampleCount,

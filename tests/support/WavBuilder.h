@@ -55,8 +55,9 @@ Bytes fmtPayload(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, 
 Bytes fmtPayloadWithExtra(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t blockAlign,
                           std::uint16_t bits, const Bytes& extra);
 // A 40-byte extensible payload (tag 0xFFFE, cbSize 22); subFormat as "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx".
+// Extra format bytes follow the 40 bytes, counted in cbSize.
 Bytes fmtExtensible(std::uint16_t channels, std::uint32_t rate, std::uint16_t blockAlign, std::uint16_t bits,
-                    std::uint16_t validBits, std::uint32_t mask, const std::string& subFormat);
+                    std::uint16_t validBits, std::uint32_t mask, const std::string& subFormat, const Bytes& extra = {});
 inline constexpr char kSubFormatPCM[] = "00000001-0000-0010-8000-00aa00389b71";
 inline constexpr char kSubFormatFloat[] = "00000003-0000-0010-8000-00aa00389b71";
 inline constexpr char kSubFormatAmbisonicPCM[] = "00000001-0721-11D3-8644-C8C1CA000000";

@@ -2,6 +2,7 @@
 // table, channel labels from the mask; then the sample layout and SampleType a whole file gets from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ WaveFormat decode(const Bytes& payload) {
 Bytes prefix(Bytes bytes, std::size_t length) {
   bytes.resize(length);
   return bytes;
+}
+
+Bytes withExtraSize(Bytes payload, std::uint16_t extraSize) {
+  const Bytes field = le16(extraSize);
+  std::copy(field.begin(), field.end(), payload.begin() + 16);
+  return payload;
 }
 
 struct PayloadCase {
@@ -95,6 +102,17 @@ TEST(FormatChunkDecoder, DecodesPayloads) {
        prefix(fmtExtensible(2, 48000, 4, 16, 16, 0x3, kSubFormatPCM), 39),
        -1, 0xFFFE, 2, 2, 16, 16, {}, {}},
       {"a plain chunk carries no labels whatever its channels", fmtPayload(1, 6, 48000, 12, 16), 0, 1, 6, 2, 16, 16, {}, {}},
+      {"extensible: extra bytes follow the 22 that cbSize counts first",
+       fmtExtensible(6, 48000, 24, 32, 32, 0x3F, kSubFormatPCM, {1, 0}), 0, 0xFFFE, 6, 4, 32, 32,
+       {100, 101, 102, 103, 104, 105}, {1, 0}},
+      {"extensible: extra bytes as far as the chunk reaches",
+       prefix(fmtExtensible(1, 48000, 4, 32, 32, 0x1, kSubFormatPCM, {1, 0}), 41), 0, 0xFFFE, 1, 4, 32, 32, {100},
+       {1}},
+      {"extensible: bytes behind the chunk's cbSize are not extra bytes",
+       concat({fmtExtensible(1, 48000, 4, 32, 32, 0x1, kSubFormatPCM), {1, 0}}), 0, 0xFFFE, 1, 4, 32, 32, {100}, {}},
+      {"extensible: a cbSize below 22 counts no extra bytes",
+       withExtraSize(fmtExtensible(1, 48000, 4, 32, 32, 0x1, kSubFormatPCM, {1, 0}), 2), 0, 0xFFFE, 1, 4, 32, 32,
+       {100}, {}},
   };
   for (const PayloadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,6 +206,10 @@ TEST_F(FormatChunkFile, SampleLayoutAndTypeOfAFile) {
        varn::kSInt32},
       {"extensible 32 bits with 24 valid is 32-bit integer", fmtExtensible(2, 48000, 8, 32, 24, 0x3, kSubFormatPCM), 1,
        4, 32, 32, varn::kSInt32},
+      {"extensible legacy 16.8: the marker after the 22 extensible bytes",
+       fmtExtensible(6, 48000, 24, 32, 32, 0x3F, kSubFormatPCM, {1, 0}), 3, 4, 32, 32, varn::kFloat3232768},
+      {"extensible float with the marker stays float", fmtExtensible(1, 48000, 4, 32, 32, 0x1, kSubFormatFloat, {1, 0}),
+       2, 4, 32, 32, varn::kFloat32},
       {"64-bit float", fmtPayload(3, 1, 48000, 8, 64), 2, 8, 64, 64, varn::kFloat64},
       {"64-bit integer", fmtPayload(1, 1, 48000, 8, 64), 1, 8, 64, 64, varn::kSInt64},
       {"float tag with 2-byte samples: the bits decide", fmtPayload(3, 1, 48000, 2, 16), 2, 2, 16, 16, varn::kSInt16},
