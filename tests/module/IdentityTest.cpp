@@ -1,6 +1,10 @@
 // What the plug-in says about itself, and the module's lifetime from start-up to shutdown.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <thread>
+
 #include "ModuleFixture.h"
 #include "TestFiles.h"
 #include "krui/ImageProvider.h"
@@ -12,6 +16,16 @@ using varntest::ModuleTest;
 using Calls = std::vector<std::string>;
 
 class Identity : public ModuleTest {};
+
+namespace {
+// How many of each module object exist: resource manager, image provider, drawing supplier.
+std::vector<int> moduleObjects() {
+  return {tovui::OS_ResourceManager::LiveCount(), KrUIToolkit::ImageProvider::LiveCount(),
+          tovui::scriber::SupplierInterface::LiveCount()};
+}
+const std::vector<int> kStarted{1, 1, 1};
+const std::vector<int> kStopped{0, 0, 0};
+}  // namespace
 
 TEST_F(Identity, DescribesItselfInOrder) {
   varnhost::HostPlugInInfo info(&log);
@@ -26,18 +40,11 @@ TEST_F(Identity, DescribesItselfInOrder) {
 }
 
 TEST_F(Identity, StartUpMakesTheModuleObjectsAndShutdownReleasesThemAll) {
-  EXPECT_EQ(tovui::OS_ResourceManager::LiveCount(), 0);
+  EXPECT_EQ(moduleObjects(), kStopped);
   startModule();
-  EXPECT_EQ(tovui::OS_ResourceManager::LiveCount(), 1);
-  EXPECT_EQ(KrUIToolkit::ImageProvider::LiveCount(), 1);
-  EXPECT_EQ(tovui::scriber::SupplierInterface::LiveCount(), 1);
-  startModule();  // a second start-up replaces, never leaks
-  EXPECT_EQ(tovui::OS_ResourceManager::LiveCount(), 1);
-  EXPECT_EQ(KrUIToolkit::ImageProvider::LiveCount(), 1);
+  EXPECT_EQ(moduleObjects(), kStarted);
   EXPECT_EQ(call(2, 0, nullptr), 0);
-  EXPECT_EQ(tovui::OS_ResourceManager::LiveCount(), 0);
-  EXPECT_EQ(KrUIToolkit::ImageProvider::LiveCount(), 0);
-  EXPECT_EQ(tovui::scriber::SupplierInterface::LiveCount(), 0);
+  EXPECT_EQ(moduleObjects(), kStopped);
 }
 
 namespace {
@@ -56,6 +63,19 @@ void expectContractViolation(const std::function<void()>& action) {
 }
 }  // namespace
 
+// Each start-up is matched by a shutdown: a second start-up shares the first one's objects, which stay until
+// the shutdown that matches the last start-up.
+TEST_F(Identity, StartUpsAreCountedAndTheLastShutdownReleases) {
+  startModule();
+  startModule();
+  EXPECT_EQ(moduleObjects(), kStarted);
+  ASSERT_EQ(call(2, 0, nullptr), 0);
+  EXPECT_EQ(moduleObjects(), kStarted);
+  ASSERT_EQ(call(2, 0, nullptr), 0);
+  EXPECT_EQ(moduleObjects(), kStopped);
+  expectContractViolation([&] { call(2, 0, nullptr); });
+}
+
 TEST_F(Identity, ShutdownWithoutStartUpIsAContractViolation) {
   expectContractViolation([&] { call(2, 0, nullptr); });
 }
@@ -64,6 +84,36 @@ TEST_F(Identity, ShutdownTwiceIsAContractViolation) {
   startModule();
   ASSERT_EQ(call(2, 0, nullptr), 0);
   expectContractViolation([&] { call(2, 0, nullptr); });
+}
+
+// Hosts start and stop the module from whatever thread loads a plug-in: each start-up is matched by one
+// shutdown, and the module's objects live from the first start-up to the last shutdown. Real threads race
+// here; before start-up and shutdown were counted under a lock, a few hundred rounds freed a resource manager
+// twice or raised the contract violation from a shutdown that had a start-up of its own.
+TEST_F(Identity, StartUpAndShutdownFromSeveralThreadsAtOnce) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 300;
+  std::atomic<int> failures{0};
+  std::latch ready(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      ready.arrive_and_wait();
+      for (int round = 0; round < kRounds; ++round) {
+        try {
+          varnhost::HostPlugInInfo info;
+          if (call(0, 0, &info) != 0 || info.identifier.empty()) ++failures;
+          if (call(2, 0, nullptr) != 0) ++failures;
+        } catch (...) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(moduleObjects(), kStopped);
+  expectContractViolation([&] { call(2, 0, nullptr); });  // every start-up was matched: the module is stopped
 }
 
 TEST(ModuleExports, OnlyVarnInterface) {

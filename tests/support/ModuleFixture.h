@@ -24,13 +24,14 @@ class ModuleTest : public ::testing::Test {
     ASSERT_EQ(call(0, 0, &info), 0);
   }
 
-  // A test that started the module and did not stop it gets it stopped here, so that leak checks see only
-  // real leaks.
+  // A test that started the module and did not stop it gets it stopped here, once for every start-up left
+  // (each shutdown matches one), so that leak checks see only real leaks.
   void TearDown() override {
-    if (tovui::OS_ResourceManager::LiveCount() > 0) {
+    for (int left = 64; left > 0 && tovui::OS_ResourceManager::LiveCount() > 0; --left) {
       try {
         call(2, 0, nullptr);
       } catch (...) {
+        break;
       }
     }
   }

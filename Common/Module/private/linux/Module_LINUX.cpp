@@ -1,5 +1,6 @@
 #include <csignal>
 #include <memory>
+#include <mutex>
 
 #include "Common/Module/Module.h"
 #include "tovcore/Error.h"
@@ -15,6 +16,16 @@ tovui::OS_ResourceManager* sResourceManager = nullptr;
 KrUIToolkit::ImageProvider* sImageProvider = nullptr;
 // A supplier still held when the library unloads goes with its static clean-up.
 std::unique_ptr<tovui::scriber::SupplierInterface> sDrawingSupplier;
+
+// Hosts may start and stop the module from several threads: the objects above are made by the first start-up
+// and released by the shutdown that matches the last one, all under this lock.
+std::mutex sModuleLock;
+int sStartCount = 0;
+
+tovui::scriber::SupplierInterface* drawingSupplierLocked() {
+  if (!sDrawingSupplier) sDrawingSupplier.reset(tovui::scriber::NewOSSupplier());
+  return sDrawingSupplier.get();
+}
 
 }  // namespace
 
@@ -35,35 +46,58 @@ void raiseContractViolation(const char* condition, const char* sourcePath, int l
 }
 
 void initializeModule() {
-  if (sDLLInstance == nullptr) raiseContractViolation("sDLLInstance != 0", kSourcePath, 50);
-  // A second start-up replaces the objects of the first rather than leaking them.
-  delete sImageProvider;
-  sImageProvider = nullptr;
-  delete sResourceManager;
-  sResourceManager = new tovui::OS_ResourceManager(sDLLInstance);
-  tovui::scriber::SupplierInterface* supplier = getDrawingSupplier();
-  sImageProvider = new KrUIToolkit::ImageProvider(getResourceManager(), supplier);
+  std::unique_lock lock(sModuleLock);
+  if (sDLLInstance == nullptr) {
+    lock.unlock();
+    raiseContractViolation("sDLLInstance != 0", kSourcePath, 50);
+  }
+  // Later start-ups share the objects of the first.
+  if (sStartCount > 0) {
+    ++sStartCount;
+    return;
+  }
+  auto manager = std::make_unique<tovui::OS_ResourceManager>(sDLLInstance);
+  sImageProvider = new KrUIToolkit::ImageProvider(manager.get(), drawingSupplierLocked());
+  sResourceManager = manager.release();
+  sStartCount = 1;
 }
 
 tovui::OS_ResourceManager* getResourceManager() {
-  if (sResourceManager == nullptr) raiseContractViolation("sResourceManager != 0", kSourcePath, 44);
+  std::unique_lock lock(sModuleLock);
+  if (sResourceManager == nullptr) {
+    lock.unlock();
+    raiseContractViolation("sResourceManager != 0", kSourcePath, 44);
+  }
   return sResourceManager;
 }
 
-KrUIToolkit::ImageProvider* getImageProvider() { return sImageProvider; }
+KrUIToolkit::ImageProvider* getImageProvider() {
+  const std::lock_guard lock(sModuleLock);
+  return sImageProvider;
+}
 
 tovui::scriber::SupplierInterface* getDrawingSupplier() {
-  if (!sDrawingSupplier) sDrawingSupplier.reset(tovui::scriber::NewOSSupplier());
-  return sDrawingSupplier.get();
+  const std::lock_guard lock(sModuleLock);
+  return drawingSupplierLocked();
 }
 
 void terminateModule() {
+  std::unique_lock lock(sModuleLock);
+  if (sStartCount > 1) {
+    --sStartCount;
+    return;
+  }
   delete sImageProvider;
   sImageProvider = nullptr;
-  if (sResourceManager == nullptr) raiseContractViolation("sResourceManager != 0", kSourcePath, 57);
+  // A shutdown without a start-up of its own.
+  if (sResourceManager == nullptr) {
+    lock.unlock();
+    raiseContractViolation("sResourceManager != 0", kSourcePath, 57);
+  }
   delete sResourceManager;
   sResourceManager = nullptr;
   sDrawingSupplier.reset();
+  sStartCount = 0;
 }
 
 }  // namespace varn
