@@ -88,8 +88,8 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
   };
 
   const std::uint64_t channelCount = format->getChannelCount();
-  // Refused before one label is asked for: a count this large cannot be written, and asking would not end.
-  if (channelCount > kMaxWaveChannels) return reportCreateFailure(kWaveInvalidFormat);
+  // Refused before one label is asked for: a frame this wide cannot be written, and asking might not end.
+  if (!frameFitsFormatChunk(channelCount, type->bytesPerSample)) return reportCreateFailure(kWaveInvalidFormat);
   Labels hostLabels;
   hostLabels.reserve(channelCount);
   for (std::uint64_t channel = 0; channel < channelCount; ++channel) hostLabels.push_back(format->getChannelLabel(channel));

@@ -9,8 +9,13 @@
 
 namespace varn {
 
-// The channel field of the format chunk is 16 bits wide.
-inline constexpr std::uint32_t kMaxWaveChannels = 0xFFFF;
+// The channel field and the block align (bytes of one frame) of the format chunk are 16 bits wide each.
+inline constexpr std::uint64_t kMaxFormatChunkField = 0xFFFF;
+
+// Whether a format chunk can say frames of channelCount samples of bytesPerSample bytes.
+constexpr bool frameFitsFormatChunk(std::uint64_t channelCount, std::uint32_t bytesPerSample) {
+  return channelCount <= kMaxFormatChunkField && channelCount * bytesPerSample <= kMaxFormatChunkField;
+}
 
 inline constexpr std::size_t kPlainFormatSize = 18;
 inline constexpr std::size_t kExtensibleFormatSize = 40;

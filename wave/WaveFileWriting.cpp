@@ -89,8 +89,8 @@ std::unique_ptr<WaveFile> createWaveFileForWriting(const tovcore::UString& path,
                                                    bool reserveForRF64, bool openMode, std::uint32_t& errorCode) {
   errorCode = kWaveOk;
   WaveFormat wf;
-  // A channel count the 16-bit channel field cannot hold is refused like an unknown sample class: untouched disk.
-  if (channelCount > kMaxWaveChannels || !buildWriteFormat(sampleRate, channelCount, bytesPerSample, bitsPerSample,
+  // A frame the format chunk cannot say is refused like an unknown sample class: untouched disk.
+  if (!frameFitsFormatChunk(channelCount, bytesPerSample) || !buildWriteFormat(sampleRate, channelCount, bytesPerSample, bitsPerSample,
                                                            sampleClass, channelLabels, reserveForRF64, wf)) {
     errorCode = kWaveInvalidFormat;
     return nullptr;

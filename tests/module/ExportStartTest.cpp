@@ -219,16 +219,51 @@ TEST_F(ExportStart, ACreationFailureNamesItsCodeAndThePath) {
                             ".  The destination may be full or no longer available.\n");
 }
 
-TEST_F(ExportStart, AChannelCountNoFormatChunkCanHoldIsRefusedBeforeAnyLabelIsAsked) {
-  format.channelCount = 70000;
-  const auto path = scratch.path("wide.wav");
-  const Started s = start(path);
-  EXPECT_EQ(s.result, -1);
-  EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(messages(), "Error 7 creating file " + path.string() +
-                            ".  The destination may be full or no longer available.\n"
-                            "Invalid Format.  This could indicate a corrupt file.\n");
-  for (const std::string& call : log.calls) EXPECT_EQ(call.find("getChannelLabel"), std::string::npos) << call;
+struct WidthCase {
+  const char* name;
+  std::int64_t channels;
+  const char16_t* settings;
+  std::int32_t formatCode;
+  bool refused;
+  std::uint16_t blockAlign;  // when written
+};
+
+// The format chunk holds the channel count and the frame's byte count (block align) in 16 bits each.
+TEST_F(ExportStart, AFrameNoFormatChunkCanHoldIsRefusedBeforeAnyLabelIsAsked) {
+  const std::vector<WidthCase> cases = {
+      {"70000 channels", 70000, u"", 10, true, 0},
+      {"8200 channels of 64-bit integer", 8200, u"SampleType:0:61;", 40, true, 0},
+      {"32768 channels of 16-bit integer", 32768, u"", 20, true, 0},
+      {"65535 channels of 8-bit integer", 65535, u"", 10, false, 65535},
+      {"8191 channels of 64-bit float", 8191, u"SampleType:0:60;", 40, false, 65528},
+  };
+  for (const WidthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    format.channelCount = c.channels;
+    format.channelLabels.clear();
+    format.settingsText = c.settings;
+    format.sampleFormatCode = c.formatCode;
+    log.calls.clear();
+    sink.messages.clear();
+    const auto path = scratch.path("wide.wav");
+    std::filesystem::remove(path);
+    const Started s = start(path);
+    if (!c.refused) {
+      ASSERT_EQ(s.result, 0) << messages();
+      ASSERT_EQ(finish(s.handle), 0);
+      const Bytes fmt = chunkPayload(path, "fmt ");
+      ASSERT_GE(fmt.size(), 16u);
+      EXPECT_EQ(fmt[12] | fmt[13] << 8, c.blockAlign);
+      continue;
+    }
+    EXPECT_EQ(s.result, -1);
+    EXPECT_EQ(s.handle, 0u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(messages(), "Error 7 creating file " + path.string() +
+                              ".  The destination may be full or no longer available.\n"
+                              "Invalid Format.  This could indicate a corrupt file.\n");
+    for (const std::string& call : log.calls) EXPECT_EQ(call.find("getChannelLabel"), std::string::npos) << call;
+  }
 }
 
 TEST_F(ExportStart, MetadataThatCannotBeWrittenFailsTheStartAndLeavesTheHeader) {

@@ -132,13 +132,15 @@ TEST(RiffWriterLayout, FormatChunkByLabelsAndSampleClass) {
   }
 }
 
-TEST(RiffWriterLayout, RefusesAnUnknownSampleClassOrChannelCountBeforeTouchingTheDisk) {
+TEST(RiffWriterLayout, RefusesAnUnknownSampleClassOrAFrameTooWideBeforeTouchingTheDisk) {
   struct Case {
     const char* name;
     std::uint32_t sampleClass;
     std::uint32_t channels;
+    std::uint32_t bytesPerSample;
   };
-  for (const Case& c : {Case{"class 0", 0, 2}, Case{"class 5", 5, 2}, Case{"65536 channels", 1, 65536}}) {
+  for (const Case& c : {Case{"class 0", 0, 2, 2}, Case{"class 5", 5, 2, 2}, Case{"65536 channels", 1, 65536, 1},
+                        Case{"a frame of 65536 bytes", 1, 32768, 2}, Case{"8200 channels of 8 bytes", 1, 8200, 8}}) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     const auto path = dir.path("kept.wav");
@@ -146,6 +148,8 @@ TEST(RiffWriterLayout, RefusesAnUnknownSampleClassOrChannelCountBeforeTouchingTh
     NewFile request;
     request.sampleClass = c.sampleClass;
     request.channels = c.channels;
+    request.bytesPerSample = c.bytesPerSample;
+    request.bits = 8 * c.bytesPerSample;
     request.labels.assign(c.channels, 0);
     std::uint32_t code = 99;
     EXPECT_EQ(createFile(path, request, code), nullptr);
