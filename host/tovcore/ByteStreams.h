@@ -25,6 +25,10 @@ class TOV_API IPlatformByteStream {
   File file_;
 };
 
+// An output stream never forgets a failed write. A write that fails throws from the call that made it (a
+// stream that writes behind throws from its next call, and at the latest from Length() or Flush()); a block
+// that failed is not counted in the position, so the caller may write it again at the same place; and bytes
+// that part of a failed block left in the file count in the file's length.
 class TOV_API OByteStream {
  public:
   virtual ~OByteStream();
@@ -62,7 +66,9 @@ class TOV_API OPlatformByteStream : public OByteStream {
 };
 
 // Buffer over an output stream. A block at least as large as the buffer is passed straight through.
-// Destroying it hands the pending bytes on (a failure there is swallowed: destructors must not throw).
+// Flush() hands the pending bytes on and throws when the stream below fails; the bytes then stay pending, so
+// a later Flush() can hand them on again. Destroying it hands them on too, but a destructor cannot report a
+// failure: an owner that must know flushes first.
 class TOV_API OBufferedByteStream : public OByteStream {
  public:
   // The buffer size is rounded up to a multiple of the alignment.

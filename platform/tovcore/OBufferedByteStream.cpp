@@ -15,15 +15,16 @@ OBufferedByteStream::~OBufferedByteStream() {
   try {
     Flush();
   } catch (...) {
-    // Nothing can be reported from a destructor; the bytes are lost as they would be on a full disk.
+    // A destructor cannot report; an owner that must know flushes first, and hears of the failure there.
   }
 }
 
 void OBufferedByteStream::Flush() {
   if (pending_ == 0) return;
-  const std::size_t n = pending_;
+  // The bytes stay pending until the stream below has taken them all: a failure is thrown to the caller, and
+  // the next flush hands the same bytes on again, at the same place.
+  out_.WriteBlock(buffer_.data(), static_cast<std::uint32_t>(pending_));
   pending_ = 0;
-  out_.WriteBlock(buffer_.data(), static_cast<std::uint32_t>(n));
 }
 
 void OBufferedByteStream::WriteBlock(const void* bytes, std::uint32_t length) {

@@ -57,7 +57,13 @@ void OPlatformByteStream::writeAt(const std::uint8_t* bytes, std::uint64_t lengt
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 1u << 30));
     const ssize_t n = ::pwrite(fd_, bytes + done, piece, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) detail::throwStreamError("$$$/tovcore/file/Error/Write=Cannot write to @0: @1", 64, file_, n < 0 ? errno : ENOSPC);
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      // What did reach the file belongs to its length, and holes must not be left over those bytes later.
+      if (done > 0) physicalEnd_ = std::max(physicalEnd_, offset + done);
+      logicalEnd_ = std::max(logicalEnd_, physicalEnd_);
+      detail::throwStreamError("$$$/tovcore/file/Error/Write=Cannot write to @0: @1", 64, file_, err);
+    }
     done += static_cast<std::uint64_t>(n);
   }
   physicalEnd_ = std::max(physicalEnd_, offset + length);

@@ -1,10 +1,12 @@
 // The stand-in streams on real files: exact reads, seeks, failures as the host's error, the buffered stream's
-// pass-through, and holes for silence.
+// pass-through, holes for silence, and writes that fail part-way on a volume that fills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
+#include "SmallTmpfs.h"
 #include "TestFiles.h"
 #include "tovcore/ByteStreams.h"
 #include "tovcore/Error.h"
@@ -199,4 +201,65 @@ TEST(BufferedStream, SeekingFlushesFirstAndKeepsPositionsRight) {
   EXPECT_EQ(below.data[11], 1);
   EXPECT_EQ(below.data[12], 12);
   EXPECT_EQ(below.data.size(), 100u);
+}
+
+// A full disk, for real: a small tmpfs in the test's own folder (mounting needs root, which `make check` has in
+// CI). Neither stream may forget a failed write: the buffer keeps its bytes until the stream below took them
+// all, and the platform stream leaves its position at the start of a failed block and counts in its length
+// whatever part of the block reached the file.
+class StreamsOnAFullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(disk.mounted()); }
+
+  varntest::ScratchDir dir;
+  varntest::SmallTmpfs disk{dir.path("disk"), 256 * 1024};
+  const std::filesystem::path path = disk.path("out.bin");
+};
+
+TEST_F(StreamsOnAFullDisk, ABufferThatCannotBeHandedOnKeepsItsBytesForTheNextFlush) {
+  const auto bytes = counting(48000);
+  tovcore::OPlatformByteStream platform(fileAt(path), 1);
+  tovcore::OBufferedByteStream buffered(platform, 32768, 4096);
+  disk.leaveFree(16 * 1024);
+  std::size_t written = 0;
+  bool failed = false;
+  // 1000 bytes at a time: the buffer fills at 32 768, and handing it on fails half-way.
+  for (; written < bytes.size(); written += 1000) {
+    try {
+      buffered.WriteBlock(bytes.data() + written, 1000);
+    } catch (const tovcore::Error&) {
+      failed = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(failed) << "the volume never filled";
+  EXPECT_EQ(written, 32000u) << "the write that needed the buffer handed on is the one that fails";
+  EXPECT_EQ(buffered.GetPos(), 32000u) << "the failed block is not counted, the pending ones still are";
+  EXPECT_THROW(buffered.Flush(), tovcore::Error) << "still no room, still reported";
+  disk.freeFiller();
+  for (; written < bytes.size(); written += 1000) buffered.WriteBlock(bytes.data() + written, 1000);
+  buffered.Flush();
+  EXPECT_EQ(platform.Length(), bytes.size());
+  EXPECT_EQ(varntest::readFile(path), bytes) << "every byte, in its place";
+}
+
+TEST_F(StreamsOnAFullDisk, AFailedBlockKeepsThePositionAndCountsWhatReachedTheFile) {
+  const auto head = counting(100);
+  const std::vector<std::uint8_t> block(64 * 1024, 0x5A);
+  tovcore::OPlatformByteStream out(fileAt(path), 1);
+  out.WriteBlock(head.data(), 100);
+  disk.leaveFree(16 * 1024);
+  EXPECT_THROW(out.WriteBlock(block.data(), static_cast<std::uint32_t>(block.size())), tovcore::Error);
+  EXPECT_EQ(out.GetPos(), 100u) << "the block was not written as a whole";
+  const std::uint64_t reached = std::filesystem::file_size(path);
+  EXPECT_GT(reached, 100u) << "part of the block reached the file";
+  EXPECT_LT(reached, 100u + block.size());
+  EXPECT_EQ(out.Length(), reached) << "the length is what the file holds";
+  disk.freeFiller();
+  out.WriteBlock(block.data(), static_cast<std::uint32_t>(block.size()));
+  EXPECT_EQ(out.Length(), 100u + block.size());
+  const auto back = varntest::readFile(path);
+  ASSERT_EQ(back.size(), 100u + block.size());
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), back.begin()));
+  EXPECT_EQ(std::count(back.begin() + 100, back.end(), 0x5A), static_cast<std::ptrdiff_t>(block.size()));
 }
