@@ -36,6 +36,7 @@ class WaveFile {
   std::vector<std::uint32_t> channelLabels;
   bool singleDataChunk = true;
   ChunkTable dataChunks;
+  std::vector<std::uint64_t> dataChunkEnds;  // end of each data chunk within the sample data: the running sums
   ChunkTable otherChunks;  // every chunk but "fmt ", "data", "ds64", "JUNK", "JUNQ", "FLLR"
   tovcore::File file;
   std::unique_ptr<tovcore::IPlatformByteStream> readStream;

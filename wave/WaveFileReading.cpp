@@ -4,7 +4,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
-#include <numeric>
+#include <vector>
 
 #include "wave/FormatChunkDecoder.h"
 #include "wave/LittleEndian.h"
@@ -68,9 +68,12 @@ void fillChunkLists(WaveFile& file, const ChunkTable& chunks) {
   file.dataChunks = chunksWithId(chunks, kIdData);
   file.singleDataChunk = file.dataChunks.size() < 2;
   std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(file.otherChunks), isOtherChunk);
-  // Chunks never overlap and are cut at the end of the file, so the sum stays below the file length.
-  file.totalDataSize = std::accumulate(file.dataChunks.begin(), file.dataChunks.end(), std::uint64_t{0},
-                                       [](std::uint64_t sum, const ChunkInfo& c) { return sum + c.size; });
+  // Chunks never overlap and are cut at the end of the file, so the sums stay below the file length.
+  file.dataChunkEnds.reserve(file.dataChunks.size());
+  for (const ChunkInfo& chunk : file.dataChunks) {
+    file.totalDataSize += chunk.size;
+    file.dataChunkEnds.push_back(file.totalDataSize);
+  }
   if (file.totalDataSize != 0) {
     file.firstDataOffset = file.dataChunks.front().payloadOffset;
     file.dataEnd = file.dataChunks.back().payloadOffset + file.dataChunks.back().size;
@@ -96,18 +99,19 @@ std::unique_ptr<WaveFile> buildWaveFile(const tovcore::File& source, const WaveF
   return file;
 }
 
-// The data chunk holding byte `offset` of the sample data, and where in its payload that byte is.
+// Where byte `offset` of the sample data lies: the index of its data chunk and the position in that payload.
 struct DataPosition {
-  const ChunkInfo* chunk = nullptr;
+  std::size_t chunk = 0;
   std::uint64_t inChunk = 0;
 };
 
-DataPosition findDataByte(const ChunkTable& dataChunks, std::uint64_t offset) {
-  for (const ChunkInfo& chunk : dataChunks) {
-    if (offset < chunk.size) return {&chunk, offset};
-    offset -= chunk.size;
-  }
-  return {};
+// A binary search over the chunks' cumulative ends, so that a file of many small data chunks reads in time
+// linear in its size; past the data, the chunk index is the chunk count.
+DataPosition findDataByte(const std::vector<std::uint64_t>& ends, std::uint64_t offset) {
+  const auto holding = std::upper_bound(ends.begin(), ends.end(), offset);
+  const auto chunk = static_cast<std::size_t>(holding - ends.begin());
+  if (holding == ends.end()) return {chunk, 0};
+  return {chunk, offset - (chunk == 0 ? 0 : ends[chunk - 1])};
 }
 
 }  // namespace
@@ -171,15 +175,18 @@ bool WaveFile::readSampleBytes(std::uint64_t offset, std::int64_t count, void* d
   if (count < 0) return false;
   auto* out = static_cast<std::byte*>(destination);
   auto left = static_cast<std::uint64_t>(count);
+  // The chunk is looked up once; each later piece starts where the one before it ended.
+  DataPosition at = findDataByte(dataChunkEnds, offset);
   while (left != 0) {
-    const DataPosition at = findDataByte(dataChunks, offset);
-    if (at.chunk == nullptr) return false;
-    const std::uint64_t piece = std::min({left, kLargestPiece, at.chunk->size - at.inChunk});
-    readStream->CurPos(at.chunk->payloadOffset + at.inChunk);
+    if (at.chunk >= dataChunks.size()) return false;
+    const ChunkInfo& chunk = dataChunks[at.chunk];
+    const std::uint64_t piece = std::min({left, kLargestPiece, chunk.size - at.inChunk});
+    readStream->CurPos(chunk.payloadOffset + at.inChunk);
     readStream->ReadBlock(out, static_cast<std::uint32_t>(piece));
-    offset += piece;
     out += piece;
     left -= piece;
+    at.inChunk += piece;
+    if (at.inChunk == chunk.size) at = {at.chunk + 1, 0};
   }
   return true;
 }

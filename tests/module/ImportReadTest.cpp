@@ -84,6 +84,44 @@ TEST_F(ImportRead, StoredBytesReadAcrossDataChunks) {
   }
 }
 
+// Many data chunks of sizes 1 to 7 (the odd ones padded), with other chunks between some of them: every read
+// sees the payloads as one stream, wherever it starts and however many chunks it spans.
+TEST_F(ImportRead, ManyDataChunksReadAsOneStream) {
+  WavBuilder file;
+  file.riffSize(0xFFFFFFFF).chunk("fmt ", fmtPayload(1, 1, 8000, 1, 8));
+  Bytes stream;
+  std::vector<std::uint64_t> starts;  // where each chunk begins in the stream
+  for (unsigned i = 0; i < 3000; ++i) {
+    const Bytes payload = pattern(1 + i % 7, 11, i);
+    starts.push_back(stream.size());
+    stream.insert(stream.end(), payload.begin(), payload.end());
+    file.chunk("data", payload);
+    if (i % 5 == 4) file.chunk("abcd", {9, 9});
+  }
+  const std::uint64_t handle = open(file.bytes());
+  const auto expectRead = [&](std::uint64_t offset, std::size_t count) {
+    Bytes out(count);
+    ASSERT_EQ(readStored(handle, offset, out), 0) << offset << " + " << count;
+    const auto from = stream.begin() + static_cast<std::ptrdiff_t>(offset);
+    ASSERT_EQ(out, Bytes(from, from + static_cast<std::ptrdiff_t>(count))) << offset << " + " << count;
+  };
+  for (const std::uint64_t start : starts) {
+    expectRead(start, 1);
+    if (start > 0) {
+      expectRead(start - 1, 1);
+      expectRead(start - 1, 2);
+    }
+  }
+  expectRead(0, 1);
+  expectRead(stream.size() - 1, 1);
+  expectRead(0, stream.size());
+  expectRead(starts[100] + 1, starts[2900] - starts[100]);
+
+  Bytes pastTheEnd(3);
+  EXPECT_EQ(readStored(handle, stream.size() - 2, pastTheEnd), -1);
+  EXPECT_EQ(Bytes(pastTheEnd.begin(), pastTheEnd.begin() + 2), Bytes(stream.end() - 2, stream.end()));
+}
+
 TEST_F(ImportRead, ATruncatedRecordingReadsTheFramesPresent) {
   const Bytes present = pattern(40, 7, 2);
   const std::uint64_t handle =
