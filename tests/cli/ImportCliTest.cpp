@@ -157,6 +157,35 @@ TEST_F(ImportCli, InfoListsMetadataBlocksWithTypeSizeAndPlacement) {
   EXPECT_GE(blocks[1]["placement"].get<double>(), 0.5);
 }
 
+// Thousands of tiny chunks, XMP and others by turns, behind the data: one JSON line lists every block in file
+// order, also for a file name that JSON must escape.
+TEST_F(ImportCli, InfoJsonListsEveryBlockOfAFileOfManyChunks) {
+  constexpr int kBlocks = 20000;
+  WavBuilder file;
+  file.chunk("fmt ", fmtPayload(1, 1, 8000, 2, 16)).chunk("data", filled(4));
+  for (int i = 0; i < kBlocks; ++i) file.chunk(i % 3 == 0 ? "_PMX" : "abcd", filled(1 + i % 4, 'x'));
+  const auto path = write("many \"blocks\"\\.wav", file.bytes());
+  const CommandResult run = varnhost("info --json " + q(path));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<nlohmann::json> lines = jsonLines(run.out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["file"], path.string());
+  EXPECT_EQ(lines[0]["frames"], 2);
+  const nlohmann::json& blocks = lines[0]["blocks"];
+  ASSERT_EQ(blocks.size(), static_cast<std::size_t>(kBlocks));
+  double placement = 0.5;
+  for (int i = 0; i < kBlocks; ++i) {
+    const nlohmann::json& block = blocks[static_cast<std::size_t>(i)];
+    const bool xmp = i % 3 == 0;
+    ASSERT_EQ(block["index"], i);
+    ASSERT_EQ(block["kind"], xmp ? "xmp" : "chunk") << i;
+    ASSERT_EQ(block["type"], xmp ? "0D2AE778-D75A-41EA-8B43-55E42F73BA5B" : "D3F80001-8DFA-4E93-B85C-B94A96522E45");
+    ASSERT_EQ(block["size"], 1 + i % 4 + (xmp ? 0 : 8)) << i;
+    ASSERT_GT(block["placement"].get<double>(), placement) << i;
+    placement = block["placement"].get<double>();
+  }
+}
+
 TEST_F(ImportCli, InfoOfSeveralFilesPrintsALineEachAndExitsOneWhenTheyAreNotAllRead) {
   const auto good = write("good.wav", plainFile(1, 2, 44100, 2, 16, filled(8)));
   const auto twelveBit = write("twelve.wav", plainFile(1, 1, 8000, 2, 12, filled(8)));

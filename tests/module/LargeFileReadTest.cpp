@@ -18,7 +18,7 @@ constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 struct Info {
   std::int64_t duration;
   std::string settings;
-  std::vector<varnhost::HostFormat::AddedBlock> blocks;
+  std::vector<varnhost::ListedBlock> blocks;
 };
 
 class LargeFileRead : public ImportTest {

@@ -128,7 +128,7 @@ class Probe {
     const std::string name = "block " + std::to_string(b.index);
     expect(b.size >= 0, name + " has a negative size");
     expect(b.type == varnhost::kXmpBlockType || b.type == varnhost::kPreservedChunkBlockType,
-           name + " has the type " + b.type);
+           name + " has the type " + b.type.text());
     if (b.size < 0) return;
     std::vector<std::byte> bytes(static_cast<std::size_t>(std::min(b.size, kMaxProbeBlockBytes)) + 1);
     if (b.size <= kMaxProbeBlockBytes) {

@@ -38,8 +38,9 @@ class SourceBlocksFormat : public HostFormat {
   bool getMetadataBlockInfo(std::int32_t index, char* type, std::int64_t* size, double* placement) override {
     const ListedBlock* block = blockAt(index);
     if (block == nullptr) return false;
-    const std::size_t n = std::min<std::size_t>(block->type.size(), kMetadataTypeTextSize - 1);
-    std::memcpy(type, block->type.data(), n);
+    const std::string& text = block->type.text();
+    const std::size_t n = std::min<std::size_t>(text.size(), kMetadataTypeTextSize - 1);
+    std::memcpy(type, text.data(), n);
     type[n] = '\0';
     *size = block->size;
     *placement = block->placement;

@@ -2,6 +2,9 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ExportOptions.h"
@@ -13,46 +16,57 @@ namespace varnhost {
 
 namespace {
 
-std::string blockKind(const std::string& type) {
-  if (type == kXmpBlockType) return "xmp";
-  if (type == kPreservedChunkBlockType) return "chunk";
-  return "other";
-}
-
 nlohmann::json messagesJson(const OpenedFile& file) {
   nlohmann::json messages = nlohmann::json::array();
   for (const std::u16string& message : file.messages()) messages.push_back(utf8(message.c_str()));
   return messages;
 }
 
-// One object per file; the format fields only when the plug-in opened it.
-nlohmann::json infoJson(const std::string& path, const OpenedFile& file) {
-  nlohmann::json out{{"file", path}, {"result", file.result()}, {"messages", messagesJson(file)}};
-  if (!file.isOpen()) return out;
+std::string_view blockKind(const BlockType& type) {
+  if (type == kXmpBlockType) return "xmp";
+  if (type == kPreservedChunkBlockType) return "chunk";
+  return "other";
+}
+
+// The blocks as a JSON array, written block by block: a file may list a million of them, and a document built
+// whole in memory would cost many times what the blocks do.
+void writeBlocksJson(std::ostream& out, const std::vector<ListedBlock>& blocks) {
+  out << '[';
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const ListedBlock& block = blocks[i];
+    out << (i == 0 ? "" : ",") << "{\"index\":" << block.index << ",\"kind\":\"" << blockKind(block.type)
+        << "\",\"placement\":" << nlohmann::json(block.placement) << ",\"size\":" << block.size
+        << ",\"type\":" << nlohmann::json(block.type.text()) << '}';
+  }
+  out << ']';
+}
+
+// One object per file; the format fields only when the plug-in opened it, the blocks last.
+void writeInfoJson(std::ostream& out, const std::string& path, const OpenedFile& file) {
+  nlohmann::json head{{"file", path}, {"result", file.result()}, {"messages", messagesJson(file)}};
+  if (!file.isOpen()) {
+    out << head;
+    return;
+  }
   const OpenedFileInfo& info = file.info();
   nlohmann::json labelCalls = nlohmann::json::array();
   for (const auto& [index, label] : info.labelCalls) labelCalls.push_back({index, label});
-  nlohmann::json blocks = nlohmann::json::array();
-  for (const ListedBlock& block : info.blocks) {
-    blocks.push_back({{"index", block.index},
-                      {"type", block.type},
-                      {"kind", blockKind(block.type)},
-                      {"size", block.size},
-                      {"placement", block.placement}});
-  }
-  out.update({{"sampleType", file.sampleType()},
-              {"sampleTypeName", sampleTypeName(file.sampleType())},
-              {"accessFlags", file.accessFlags()},
-              {"bitRate", file.bitRate()},
-              {"description", utf8(file.description().c_str())},
-              {"channels", info.channels},
-              {"sampleRate", info.sampleRate},
-              {"sampleFormatCode", info.sampleFormatCode},
-              {"labelCalls", labelCalls},
-              {"settings", utf8(info.settingsText.c_str())},
-              {"frames", info.frames},
-              {"blocks", blocks}});
-  return out;
+  head.update({{"sampleType", file.sampleType()},
+               {"sampleTypeName", sampleTypeName(file.sampleType())},
+               {"accessFlags", file.accessFlags()},
+               {"bitRate", file.bitRate()},
+               {"description", utf8(file.description().c_str())},
+               {"channels", info.channels},
+               {"sampleRate", info.sampleRate},
+               {"sampleFormatCode", info.sampleFormatCode},
+               {"labelCalls", labelCalls},
+               {"settings", utf8(info.settingsText.c_str())},
+               {"frames", info.frames}});
+  std::string text = head.dump();
+  text.pop_back();  // the closing brace: the blocks come before it
+  out << text << ",\"blocks\":";
+  writeBlocksJson(out, info.blocks);
+  out << '}';
 }
 
 void printInfoText(const std::string& path, const OpenedFile& file) {
@@ -86,7 +100,8 @@ int info(const GlobalOptions& options, const std::vector<std::string>& paths, bo
     const OpenedFile file(session, path);
     if (json) {
       // One compact object a line, so that several files read as JSON Lines.
-      std::cout << infoJson(path, file).dump() << '\n';
+      writeInfoJson(std::cout, path, file);
+      std::cout << '\n';
     } else if (file.isOpen()) {
       printInfoText(path, file);
     }

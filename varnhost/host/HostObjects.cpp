@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <set>
 
 #include "tovcore/Text.h"
 
@@ -34,6 +36,17 @@ std::vector<std::string> copyList(const varnapi::AsciiList& list) {
 
 std::string utf8(const char16_t* text) { return text == nullptr ? "(null)" : tovcore::UTF16ToUTF8(text); }
 std::u16string utf16(const std::string& text) { return tovcore::UTF8ToUTF16(text); }
+
+BlockType::BlockType(std::string_view text) {
+  static std::mutex guard;
+  static std::set<std::string, std::less<>> texts;
+  const std::lock_guard lock(guard);
+  auto kept = texts.find(text);
+  if (kept == texts.end()) kept = texts.emplace(text).first;
+  text_ = &*kept;
+}
+
+std::ostream& operator<<(std::ostream& out, const BlockType& type) { return out << type.text(); }
 
 void Recorder::record(const std::string& operation, const std::string& arguments) const {
   if (log_ != nullptr) log_->add(name_ + "." + operation + "(" + arguments + ")");
@@ -127,8 +140,11 @@ void HostFormat::setSampleAccessFlags(std::uint32_t flags) {
   sampleAccessFlags = flags;
 }
 void HostFormat::addMetadataBlock(std::int32_t index, const char* type, std::int64_t size, double placement) {
-  record("addMetadataBlock", num(index) + ", " + str(type) + ", " + num(size) + ", " + real(placement));
-  addedBlocks.push_back({index, str(type), size, placement});
+  // A file may list a million blocks: the record's text is made only when there is a log to keep it.
+  if (log() != nullptr) {
+    record("addMetadataBlock", num(index) + ", " + str(type) + ", " + num(size) + ", " + real(placement));
+  }
+  addedBlocks.push_back({index, BlockType(type == nullptr ? "(null)" : type), size, placement});
 }
 std::int32_t HostFormat::getMetadataBlockCount() {
   record("getMetadataBlockCount");

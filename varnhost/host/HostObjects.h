@@ -2,8 +2,10 @@
 // The host's request objects. varnhost answers the plug-in through them, and the tests use the same objects to
 // record every call the plug-in makes (pass a CallLog) and to feed it crafted answers (set the public fields).
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,29 @@ struct HostMetadataBlock {
   std::int64_t size() const { return reportedSize >= 0 ? reportedSize : static_cast<std::int64_t>(bytes.size()); }
 };
 
+// The type text of a listed metadata block, held once for every block of that type: a file may list a million
+// blocks, all of the same two types. Texts are kept for the life of the process.
+class BlockType {
+ public:
+  BlockType() : BlockType("") {}
+  explicit BlockType(std::string_view text);
+  const std::string& text() const { return *text_; }
+  friend bool operator==(const BlockType& a, const BlockType& b) { return a.text_ == b.text_; }
+  friend bool operator==(const BlockType& a, std::string_view b) { return a.text() == b; }
+
+ private:
+  const std::string* text_;
+};
+std::ostream& operator<<(std::ostream& out, const BlockType& type);
+
+// A metadata block as the plug-in lists it for the file (addMetadataBlock).
+struct ListedBlock {
+  std::int32_t index = 0;
+  BlockType type;
+  std::int64_t size = 0;
+  double placement = 0.0;
+};
+
 class HostFormat : public varnapi::HostAudioFormat, public Recorder {
  public:
   explicit HostFormat(CallLog* log = nullptr, varnapi::MessageSink* sink = nullptr)
@@ -106,13 +131,7 @@ class HostFormat : public varnapi::HostAudioFormat, public Recorder {
   std::string mimeType;
   std::uint32_t fileTypeCode = 0;
   std::uint32_t sampleAccessFlags = 0;
-  struct AddedBlock {
-    std::int32_t index;
-    std::string type;
-    std::int64_t size;
-    double placement;
-  };
-  std::vector<AddedBlock> addedBlocks;
+  std::vector<ListedBlock> addedBlocks;
   std::vector<HostMetadataBlock> blocks;  // what getMetadataBlock* serve
   std::int64_t duration = 0;
   bool extensionsSet = false;

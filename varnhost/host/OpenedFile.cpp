@@ -24,14 +24,6 @@ PluginCall sessionCall(HostSession& session) {
   };
 }
 
-std::vector<ListedBlock> listedBlocks(const HostFormat& format) {
-  std::vector<ListedBlock> blocks;
-  for (const HostFormat::AddedBlock& added : format.addedBlocks) {
-    blocks.push_back({added.index, added.type, added.size, added.placement});
-  }
-  return blocks;
-}
-
 // True when a * b fits in a signed 64-bit value (both not negative).
 bool productFits(std::int64_t a, std::int64_t b) {
   return b == 0 || a <= std::numeric_limits<std::int64_t>::max() / b;
@@ -84,7 +76,7 @@ void OpenedFile::open(const std::string& path) {
   info_.sampleFormatCode = format.sampleFormatCode;
   info_.labelCalls = format.labelCalls;
   info_.settingsText = format.settingsText;
-  info_.blocks = listedBlocks(format);
+  info_.blocks = std::move(format.addedBlocks);
   info_.frames = format.duration;
   if (result_ != 0) close();
 }

@@ -25,14 +25,6 @@ class HostSession;
 // How the host reaches the plug-in's entry: a loaded module (HostSession) or, in the fuzzer, the entry linked in.
 using PluginCall = std::function<std::int32_t(std::uint32_t selector, std::uint64_t parameter, void* request)>;
 
-// A metadata block as the plug-in lists it for the file (addMetadataBlock).
-struct ListedBlock {
-  std::int32_t index = 0;
-  std::string type;  // GUID text
-  std::int64_t size = 0;
-  double placement = 0.0;
-};
-
 // The type texts of the two kinds of block the plug-in lists.
 inline constexpr const char* kXmpBlockType = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";
 inline constexpr const char* kPreservedChunkBlockType = "D3F80001-8DFA-4E93-B85C-B94A96522E45";
