@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 # Everything the build, the tests and the benchmarks need, from Debian's archive.
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
   libcli11-dev nlohmann-json3-dev libpugixml-dev libfltk1.3-dev \
-  sox ffmpeg sndfile-programs xvfb xdotool x11-apps imagemagick tmux hyperfine python3
+  sox ffmpeg sndfile-programs xvfb xdotool x11-apps imagemagick tmux hyperfine python3 time
 
 .PHONY: all deps build test asan asan-test fuzz demo check bench clean
 
