@@ -23,7 +23,6 @@ constexpr const char* kWriteStartMetadataKey =
 
 // An export estimated above this (or of unknown length) gets room for a "ds64" chunk.
 constexpr std::int64_t kReserveThreshold = 0xF0000000;
-constexpr std::uint32_t kAccessModeBits = 3;
 
 using Labels = std::vector<std::uint32_t>;
 
@@ -108,11 +107,10 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
     return kResultFailed;  // the file closes with its header as it stands
   }
 
-  const bool reordered = !order.channelMap.empty();
   auto* handle = new WaveFileWrapper{std::move(file), 0, settings.sampleType(), std::move(order.channelMap)};
   *outHandle = handle;
-  // The host cannot hand over stored bytes in host order when the plug-in reorders them.
-  request->setSampleAccessFlags(reordered ? type->accessFlags & ~kAccessModeBits : type->accessFlags);
+  // Reordering moves each host buffer as it is, so the host still hands over the encoding the type asks for.
+  request->setSampleAccessFlags(type->accessFlags);
   const tovcore::UString description = formatDescription(settings.sampleType());
   request->setFormatDescription(description.c_str());
   return kResultOk;

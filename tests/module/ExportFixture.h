@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ModuleFixture.h"
+#include "host/HostSampleCodec.h"
 #include "TestFiles.h"
 #include "WavBuilder.h"
 
@@ -131,6 +132,24 @@ class ExportTest : public ModuleTest {
     std::vector<const void*> buffers;
     for (const auto& channel : channels) buffers.push_back(channel.data());
     return write(handle, firstFrame, static_cast<std::int64_t>(channels.at(0).size()), buffers);
+  }
+
+  // A block of float samples (one vector per host channel) handed over as a host hands it: in the stored
+  // encoding of sampleType, which the host encodes itself, when the start's access flags ask for it, else as
+  // 32-bit float for the plug-in to convert.
+  std::int32_t writeAsHost(const Started& s, std::int32_t sampleType, std::int64_t firstFrame,
+                           const std::vector<std::vector<float>>& channels) {
+    if (!varnhost::exchangesStoredBytes(s.accessFlags)) return write(s.handle, firstFrame, channels);
+    std::vector<std::vector<std::byte>> stored;
+    stored.reserve(channels.size());
+    std::vector<const void*> buffers;
+    for (const std::vector<float>& channel : channels) {
+      stored.emplace_back(channel.size() * varnhost::hostCodedBytesPerSample(sampleType));
+      EXPECT_TRUE(varnhost::encodeChannel(sampleType, channel.data(), channel.size(), 1, 0, stored.back().data()))
+          << "the host does not encode sample type " << sampleType;
+      buffers.push_back(stored.back().data());
+    }
+    return write(s.handle, firstFrame, static_cast<std::int64_t>(channels.at(0).size()), buffers);
   }
 
   std::int32_t finish(std::uint64_t handle, std::int32_t skipTrailingMetadata = 0) {

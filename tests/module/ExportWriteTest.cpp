@@ -101,6 +101,41 @@ TEST_F(ExportWrite, ConvertedChannelsFollowTheChannelMap) {
   EXPECT_EQ(chunkPayload(path, "data"), leBytes<std::int32_t>({-1073741824, 1073741824, -536870912, 536870912}));
 }
 
+struct StoredMapCase {
+  const char* name;
+  const char16_t* settings;
+  std::int32_t formatCode;
+  std::int32_t sampleType;
+};
+
+// The types whose samples the host encodes keep asking for the stored encoding when the channels are reordered:
+// the plug-in copies those buffers byte for byte, so a host that sent floats would fill the slots with parts
+// of floats.
+TEST_F(ExportWrite, StoredChannelsFollowTheChannelMapInTheHostsEncoding) {
+  const std::vector<StoredMapCase> cases = {
+      {"8-bit", u"", 10, 50},           {"16-bit", u"", 20, 40},       {"24-bit", u"", 30, 20},
+      {"20-bit", u"SampleType:0:30;", 0, 30}, {"32-bit float", u"SampleType:0:1;", 40, 1},
+  };
+  for (const StoredMapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    format.settingsText = c.settings;
+    format.sampleFormatCode = c.formatCode;
+    labels({101, 100});  // host channel 0 is front right
+    const auto path = scratch.path("stored-map.wav");
+    const Started s = start(path);
+    ASSERT_EQ(s.result, 0) << messages();
+    EXPECT_EQ(s.accessFlags, 3u);
+    ASSERT_EQ(writeAsHost(s, c.sampleType, 0, {{0.5f, -0.25f}, {-0.5f, 0.25f}}), 0);
+    ASSERT_EQ(finish(s.handle), 0);
+    const Bytes data = chunkPayload(path, "data");
+    ASSERT_EQ(data.size(), 4 * varnhost::hostCodedBytesPerSample(c.sampleType));
+    std::vector<float> frames(4);
+    ASSERT_TRUE(varnhost::decodeStoredSamples(c.sampleType, reinterpret_cast<const std::byte*>(data.data()), 4,
+                                              frames.data()));
+    EXPECT_EQ(frames, (std::vector<float>{-0.5f, 0.5f, 0.25f, -0.25f}));  // front left first in every frame
+  }
+}
+
 TEST_F(ExportWrite, MonoStoredSamplesGoStraightFromTheHostBuffer) {
   labels({102});
   const auto path = scratch.path("mono.wav");

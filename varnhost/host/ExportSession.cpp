@@ -67,12 +67,16 @@ std::int32_t ExportSession::start() {
     throw std::invalid_argument("an export of " + std::to_string(format_.channelCount) + " channels");
   }
   channels_ = static_cast<std::uint32_t>(format_.channelCount);
-  storedBytes_ = hostCodedBytesPerSample(sampleType_);
-  hostEncodes_ = storedBytes_ != 0;
   HostWriteStart request(utf16(path_), &format_, nullptr, &session_.sink());
   const std::int32_t result = session_.call(kSelectorStartWriting, 0, &request);
   if (result != 0) return result;
   handle_ = request.handle;
+  hostEncodes_ = exchangesStoredBytes(request.sampleAccessFlags);
+  storedBytes_ = hostEncodes_ ? hostCodedBytesPerSample(sampleType_) : 0;
+  if (hostEncodes_ && storedBytes_ == 0) {
+    throw std::runtime_error("the plug-in asks for the stored bytes of sample type " + std::to_string(sampleType_) +
+                             ", which this host does not encode");
+  }
   description_ = request.formatDescription;
   channelBytes_.assign(channels_, {});
   channelFloats_.assign(channels_, {});

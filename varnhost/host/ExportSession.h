@@ -4,10 +4,9 @@
 // The caller describes the export in a HostFormat (rate, format code, channel count and labels, settings text,
 // duration, the metadata blocks to carry; a subclass may serve the blocks from elsewhere) and then hands over
 // interleaved frames, as 32-bit float or as the stored encoding of the type being written. The session splits
-// them into one buffer per host channel in what the plug-in expects for that type: 32-bit float for the types it
-// converts itself (2, 3, 10, 60, 61), the stored encoding for the others (1, 20, 30, 40, 50), which the host
-// encodes (HostSampleCodec). The buffer kind follows the type alone: a plug-in that must reorder channels
-// reports access flags 0 for a stored type too, but it still copies those buffers byte for byte.
+// them into one buffer per host channel in what the plug-in asks for when the file starts: the stored encoding,
+// which the host encodes (HostSampleCodec), when its sample access flags say so (the types 1, 20, 30, 40, 50),
+// 32-bit float otherwise (the types it converts itself: 2, 3, 10, 60, 61).
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -33,7 +32,7 @@ class ExportSession {
 
   std::uint32_t channels() const { return channels_; }
   std::int32_t sampleType() const { return sampleType_; }
-  // Whether the channel buffers hold the stored encoding (else 32-bit float).
+  // Whether the channel buffers hold the stored encoding (else 32-bit float), as the plug-in asked on start.
   bool hostEncodes() const { return hostEncodes_; }
   // Bytes per sample of the stored encoding the host hands over (meaningful when hostEncodes()).
   std::uint32_t storedBytes() const { return storedBytes_; }

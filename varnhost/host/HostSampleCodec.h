@@ -42,6 +42,10 @@ std::optional<std::int32_t> parseSampleType(std::string_view text);
 // The name of a sample type for printing; the decimal number for a type without a name.
 std::string sampleTypeName(std::int32_t sampleType);
 
+// Whether the sample access flags a plug-in answers on opening or starting a file let the host exchange the
+// stored encoding (the plug-in answers 3), rather than 32-bit float (0).
+constexpr bool exchangesStoredBytes(std::uint32_t accessFlags) { return (accessFlags & 1u) != 0; }
+
 // Bytes per stored sample of a type the host decodes and encodes itself (1, 20, 30, 40, 50); 0 for any other.
 std::uint32_t hostCodedBytesPerSample(std::int32_t sampleType);
 

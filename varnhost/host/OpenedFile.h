@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "HostObjects.h"
+#include "HostSampleCodec.h"
 
 namespace varnhost {
 
@@ -94,7 +95,7 @@ class OpenedFile {
   // The sample type the file's settings text names (0 when it names none).
   std::int32_t sampleType() const;
   // True when the host reads the stored bytes (selector 8) and decodes them itself.
-  bool readsStoredBytes() const { return (accessFlags_ & 1u) != 0; }
+  bool readsStoredBytes() const { return exchangesStoredBytes(accessFlags_); }
   // The stored type the host decodes, as it knows it from the sample format code (10 → 50, 20 → 40, 30 → 20,
   // 40 → 1; a 20-bit file decodes as its 3-byte container); 0 when the code is none of these.
   std::int32_t storedSampleType() const;
