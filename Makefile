@@ -5,13 +5,16 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 FUZZ_SECONDS ?= 60
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
 # Everything the build, the tests and the benchmarks need, from Debian's archive.
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
   libcli11-dev nlohmann-json3-dev libpugixml-dev libfltk1.3-dev \
-  sox ffmpeg sndfile-programs xvfb xdotool x11-apps imagemagick tmux hyperfine python3 time
+  sox ffmpeg sndfile-programs xvfb xdotool x11-apps imagemagick tmux hyperfine python3 time \
+  pkgconf dpkg-dev
 
-.PHONY: all deps build test asan asan-test fuzz demo check bench clean
+.PHONY: all deps build test asan asan-test fuzz demo check bench install package clean
 
 all: build
 
@@ -37,10 +40,10 @@ $(ASAN_BUILD)/build.ninja:
 asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Peer and benchmark-sized tests add nothing under the sanitizers but time; they run in the plain build.
+# Peer, install and benchmark-sized tests add nothing under the sanitizers but time; they run in the plain build.
 asan-test: asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -E '^peer_tests\.'
+	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -E '^(peer|install)_tests\.'
 
 $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -60,6 +63,14 @@ check: deps
 
 bench: deps build
 	./bench/run-bench $(BUILD)
+
+# The same tree as `cmake --install`: bin/, lib/varnwav/, include/varnwav/, lib/cmake/, lib/pkgconfig/, share/.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of that tree under /usr, in $(BUILD)/packages/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -19,5 +19,13 @@ function(varn_platform_library name)
   add_library(${name} SHARED ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/host)
   varn_warnings(${name})
-  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+  varn_shipped_library(${name})
+endfunction()
+
+# A library that ships in lib/varnwav/: built there, and finding its neighbours through $ORIGIN.
+function(varn_shipped_library target)
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${VARNWAV_LIB_OUTPUT_DIR}
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN")
 endfunction()

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "BuildInfo.h"
 #include "Command.h"
 #include "host/PluginModule.h"
 #include "tovcore/Error.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   using namespace varnhost;
   CLI::App app{"varnhost: a command-line host for the VarnWav plug-in"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("varnhost ") + kBuildVersion, "print varnhost's version and exit");
   GlobalOptions options;
   options.pluginPath = PluginModule::defaultPath();
   app.add_option("--plugin", options.pluginPath, "the plug-in module to load")->capture_default_str();
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);

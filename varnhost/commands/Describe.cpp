@@ -16,7 +16,7 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 const CommandRegistration kDescribe{"describe", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
-  auto* cmd = app.add_subcommand("describe", "print the plug-in's identifier, name, format name and extensions");
+  auto* cmd = app.add_subcommand("describe", "print the plug-in's identifier, name, version, format name and extensions");
   auto json = std::make_shared<bool>(false);
   cmd->add_flag("--json", *json, "print one JSON object");
   cmd->callback([&options, &exitCode, json] {
@@ -27,8 +27,10 @@ const CommandRegistration kDescribe{"describe", [](CLI::App& app, const GlobalOp
                                                                            : info.importFormats[0].extensions;
     const std::vector<std::string> exportExt = info.exportFormats.empty() ? std::vector<std::string>{}
                                                                            : info.exportFormats[0].extensions;
+    const std::optional<std::string> version = session.moduleVersion();
     if (*json) {
       nlohmann::json out{{"identifier", info.identifier},
+                         {"version", version ? nlohmann::json(*version) : nlohmann::json()},
                          {"name", utf8(info.displayName.c_str())},
                          {"formatName", formatName},
                          {"interfaceVersion", {info.version.first, info.version.second}},
@@ -38,6 +40,7 @@ const CommandRegistration kDescribe{"describe", [](CLI::App& app, const GlobalOp
     } else {
       std::cout << "identifier:        " << info.identifier << '\n'
                 << "name:              " << utf8(info.displayName.c_str()) << '\n'
+                << "version:           " << version.value_or("(none)") << '\n'
                 << "format:            " << formatName << '\n'
                 << "import extensions: " << joined(importExt) << '\n'
                 << "export extensions: " << joined(exportExt) << '\n';

@@ -1,7 +1,9 @@
 #include "HostSession.h"
 
 #include <iostream>
+
 #include "Selectors.h"
+#include "tovui/ResourceManager.h"
 
 namespace varnhost {
 
@@ -16,6 +18,13 @@ HostSession::~HostSession() {
   } catch (const std::exception& e) {
     std::cerr << "plug-in shutdown failed: " << e.what() << '\n';
   }
+}
+
+std::optional<std::string> HostSession::moduleVersion() const {
+  const tovui::OS_ResourceManager resources(module_.handle());
+  const std::optional<std::string_view> text = resources.FindResource("VERSION", "VERSION");
+  if (!text) return std::nullopt;
+  return std::string(*text);
 }
 
 }  // namespace varnhost

@@ -1,6 +1,7 @@
 #pragma once
 // One run of a host: load the module, start it (selector 0), talk to it, stop it (selector 2).
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "HostObjects.h"
@@ -20,6 +21,8 @@ class HostSession {
     return module_.call(selector, parameter, request);
   }
   const HostPlugInInfo& info() const { return info_; }
+  // The version resource the module embeds, if it has one.
+  std::optional<std::string> moduleVersion() const;
   HostMessageSink& sink() { return sink_; }
 
  private:

@@ -1,5 +1,7 @@
 #include "PluginModule.h"
 
+#include "BuildInfo.h"
+
 #include <dlfcn.h>
 #include <filesystem>
 #include <unistd.h>
@@ -28,7 +30,7 @@ std::string PluginModule::defaultPath() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "VarnWav.varn";
-  return (exe.parent_path().parent_path() / "lib" / "VarnWav.varn").string();
+  return (exe.parent_path().parent_path() / kLibrarySubdir / "VarnWav.varn").string();
 }
 
 }  // namespace varnhost

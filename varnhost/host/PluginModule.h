@@ -19,7 +19,7 @@ class PluginModule {
   const std::string& path() const { return path_; }
   void* handle() const { return handle_; }
 
-  // The module built beside this program (../lib/VarnWav.varn from the executable's folder).
+  // The module shipped beside this program (../lib/varnwav/VarnWav.varn from the executable's folder).
   static std::string defaultPath();
 
  private:

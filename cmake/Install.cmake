@@ -1,0 +1,53 @@
+# What `make install` / `cmake --install` put under the prefix, and the Debian package CPack makes of it.
+# The layout is the build tree's own (bin/, lib/varnwav/), so the binaries' $ORIGIN-relative RUNPATHs hold in
+# both without a rewrite at install time.
+include(CMakePackageConfigHelpers)
+
+set(VARNWAV_INCLUDE_SUBDIR include)
+set(VARNWAV_CMAKE_SUBDIR lib/cmake/VarnWav)
+set(VARNWAV_DOC_SUBDIR share/doc/varnwav)
+
+install(TARGETS varnhost RUNTIME DESTINATION bin)
+install(TARGETS VarnWav tovcore tovmediatypes tovui tovuiwindow krui pell LIBRARY DESTINATION ${VARNWAV_LIB_SUBDIR})
+
+# The host API: what a host includes to load the module and call it.
+install(FILES ${PROJECT_SOURCE_DIR}/host/VarnRequests.h ${PROJECT_SOURCE_DIR}/host/VarnSelectors.h
+        DESTINATION ${VARNWAV_INCLUDE_SUBDIR}/varnwav)
+
+# find_package(VarnWav): the API as VarnWav::api, the module as VarnWav::module and VarnWav_MODULE.
+set(VARNWAV_MODULE_FILE ${VARNWAV_LIB_SUBDIR}/VarnWav.varn)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/dist/VarnWavConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/dist/VarnWavConfig.cmake
+  INSTALL_DESTINATION ${VARNWAV_CMAKE_SUBDIR}
+  PATH_VARS VARNWAV_INCLUDE_SUBDIR VARNWAV_LIB_SUBDIR VARNWAV_MODULE_FILE)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/dist/VarnWavConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+install(FILES ${PROJECT_BINARY_DIR}/dist/VarnWavConfig.cmake ${PROJECT_BINARY_DIR}/dist/VarnWavConfigVersion.cmake
+        DESTINATION ${VARNWAV_CMAKE_SUBDIR})
+
+# pkg-config: the same, found relative to the .pc file, so a tree under DESTDIR or copied elsewhere still answers.
+configure_file(${PROJECT_SOURCE_DIR}/dist/varnwav.pc.in ${PROJECT_BINARY_DIR}/dist/varnwav.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/dist/varnwav.pc DESTINATION lib/pkgconfig)
+
+install(FILES ${PROJECT_SOURCE_DIR}/dist/varnhost.1 DESTINATION share/man/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/dist/varnhost.bash-completion DESTINATION share/bash-completion/completions
+        RENAME varnhost)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${VARNWAV_DOC_SUBDIR})
+
+# make package: a Debian package of the same tree under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME varnwav)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VENDOR "VarnWav developers")
+set(CPACK_PACKAGE_CONTACT "VarnWav developers <varnwav@localhost>")
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+# The dependencies are what dpkg-shlibdeps finds the binaries need; our own libraries come with the package.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VARNWAV_LIB_OUTPUT_DIR})
+include(CPack)
