@@ -1,6 +1,7 @@
 #pragma once
 // One pass over the top-level chunks of a RIFF or RF64 file. The walk goes to the physical end of the file
 // (legacy large files hold several "data" chunks past a RIFF size of 0xFFFFFFFF) and never descends into a chunk.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,20 +16,33 @@ struct SizeOverride {
   std::uint64_t size = 0;
 };
 
+// What the walk mended or passed over on its way, one bit each, so that a test or a diagnostic can say which
+// rule applied to a file.
+enum ScanRepair : std::uint32_t {
+  kPadByteMissing = 1u << 0,      // an odd payload without its pad byte: the next id was read at the odd offset
+  kSizeCutAtEndOfFile = 1u << 1,  // a chunk claimed more bytes than the file holds and keeps those there
+  kDataLengthUnknown = 1u << 2,   // "data" sized 0xFFFFFFFF, not by "ds64": a streamed or unfinished recording,
+                                  // whose samples run to the end of the file, beyond 4 GiB too
+  kHeaderUnfinished = 1u << 3,    // "data" sized 0 where the RIFF size does not reach it: a writer that died
+                                  // before fixing its header; the samples run to the end of the file
+  kZeroRunSkipped = 1u << 4,      // zero bytes where a chunk header belongs (preallocated space), skipped as a whole
+  kChunkTableFull = 1u << 5,      // the walk stopped at kMostListedChunks and kept the chunks found before
+};
+
 class RiffChunkReader {
  public:
   enum Status : std::int32_t {
     kScanned = 0,
     kNotRiff = -1,       // the first four bytes are neither "RIFF" nor "RF64"
-    kStreamFailed = -2,  // the byte stream failed, or the walk gave up on a file of endless tiny chunks
+    kStreamFailed = -2,  // the byte stream failed during the scan
   };
 
   // The "ds64" payload is honoured only within these sizes.
   static constexpr std::uint32_t kSmallestDs64 = 28;
   static constexpr std::uint32_t kLargestDs64 = 65536;
-  // A real file has a handful of chunks; a hostile one of 8-byte headers must not cost a read per 8 bytes of
-  // a huge (possibly sparse) file.
-  static constexpr std::uint64_t kMostChunkHeaders = std::uint64_t{1} << 20;
+  // A real file lists a handful of chunks; a hostile one of millions of tiny chunks must not cost memory in
+  // proportion. Empty chunks and zero runs are never listed, so they do not count.
+  static constexpr std::size_t kMostListedChunks = std::size_t{1} << 16;
 
   // Scans the file; the outcome is in status().
   RiffChunkReader(const tovcore::File& file, bool openMode);
@@ -38,14 +52,27 @@ class RiffChunkReader {
   const std::vector<SizeOverride>& sizeOverrides() const { return overrides_; }
   std::int32_t status() const { return status_; }
   bool openMode() const { return openMode_; }
+  // The ScanRepair bits of the rules the walk applied.
+  std::uint32_t repairs() const { return repairs_; }
+  bool applied(ScanRepair repair) const { return (repairs_ & repair) != 0; }
 
  private:
+  class Window;
   std::int32_t scan(const tovcore::File& file);
+  void walk(Window& window, std::uint64_t position);
+  std::uint64_t chunkSize(Window& window, std::uint32_t id, std::uint32_t sizeField, std::uint64_t position,
+                          std::uint64_t remaining);
+  bool dataRunsToEndOfFile(Window& window, std::uint32_t sizeField, std::uint64_t payload, std::uint64_t remaining);
+  bool chunksFollow(Window& window, std::uint64_t position) const;
+  const SizeOverride* overrideFor(std::uint32_t id) const;
 
   std::uint32_t formType_ = 0;
+  std::uint64_t riffEnd_ = 0;  // where the RIFF size field says the file ends
   ChunkTable chunks_;
   std::vector<SizeOverride> overrides_;
+  std::vector<SizeOverride> overridesById_;  // the first override of each id, sorted by id
   std::int32_t status_ = kScanned;
+  std::uint32_t repairs_ = 0;
   bool openMode_ = false;
 };
 

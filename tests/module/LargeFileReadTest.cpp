@@ -1,5 +1,6 @@
 // Files beyond 4 GiB, built sparse (only their headers and a few known samples take disk): the legacy layout of
-// several "data" chunks and RF64 with "ds64" open with the right frame count and read correctly near their ends.
+// several "data" chunks, RF64 with "ds64" and files whose sizes were never written open with the right frame count
+// and read correctly near their ends.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -47,6 +48,12 @@ class LargeFileRead : public ImportTest {
     setFileLength(path, length);
     return path;
   }
+
+  // Opens a fixture, which must have stayed sparse; 0 when the plug-in refused it.
+  std::uint64_t openSparse(const std::filesystem::path& path) {
+    EXPECT_LT(allocatedBytes(path), 16 * 1024 * 1024u) << "the fixture must stay sparse";
+    return open(path.string());
+  }
 };
 
 // Frame values of the 32-bit file: the integer n << 20 reads as n / 2048.
@@ -72,9 +79,8 @@ TEST_F(LargeFileRead, LegacyFileOfTwoDataChunks) {
   writeAt(path, kSecondHeader - 16, concat({frame32(1, 2), frame32(3, 4)}));
   writeAt(path, kSecondHeader + 8, concat({frame32(5, 6), frame32(7, 8)}));
   writeAt(path, kLength - 16, concat({frame32(9, 10), frame32(11, 12)}));
-  ASSERT_LT(allocatedBytes(path), 16 * 1024 * 1024u) << "the fixture must stay sparse";
 
-  const std::uint64_t handle = open(path.string());
+  const std::uint64_t handle = openSparse(path);
   ASSERT_NE(handle, 0u);
   const Info got = info(handle);
   EXPECT_EQ(got.duration, kFrames);
@@ -156,6 +162,57 @@ TEST_F(LargeFileRead, TruncatedRF64KeepsTheFramesPresent) {
   ASSERT_EQ(readStored(handle, kPresent - 2, out), 0);
   EXPECT_EQ(out, (Bytes{0x34, 0x12}));
   EXPECT_EQ(readStored(handle, kPresent, out), -1);
+}
+
+struct UnwrittenSizeCase {
+  const char* name;
+  std::uint32_t riffSize;
+  std::uint32_t dataSize;
+};
+
+// Sizes a writer never learnt, beyond 4 GiB: 0xFFFFFFFF (FFmpeg's streamed output, a recorder still recording) and
+// 0 with a RIFF size short of the data (a writer that died before fixing its header). 32-bit stereo at 44, with
+// frames at the 4 GiB mark, chunk-like sample bytes after it, and a partial frame at the end.
+TEST_F(LargeFileRead, SizesNeverWrittenRunToTheEnd) {
+  constexpr std::uint64_t kPayload = 44;
+  constexpr std::uint64_t kFourGiB = 4 * kGiB;
+  constexpr std::uint64_t kDataBytes = kFourGiB + kGiB / 2;
+  constexpr std::int64_t kFrames = kDataBytes / 8;
+  constexpr std::int64_t kMarkFrame = kFourGiB / 8;
+  const std::vector<UnwrittenSizeCase> cases = {
+      {"streamed: RIFF and data sizes 0xFFFFFFFF", 0xFFFFFFFF, 0xFFFFFFFF},
+      {"unfinished: RIFF and data sizes 0", 0, 0},
+      {"unfinished: RIFF size 8, data size 0", 8, 0},
+  };
+  for (const UnwrittenSizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes head = WavBuilder()
+                           .riffSize(c.riffSize)
+                           .chunk("fmt ", fmtPayload(1, 2, 48000, 8, 32))
+                           .raw(concat({idBytes("data"), le32(c.dataSize)}))
+                           .bytes();
+    ASSERT_EQ(head.size(), kPayload);
+    const auto path = sparse(std::string("unwritten-") + std::to_string(c.riffSize) + ".wav", head, kPayload + kDataBytes + 5);
+    writeAt(path, kPayload + kFourGiB - 8, concat({frame32(1, 2), frame32(3, 4), idBytes("LIST"), le32(8)}));
+    writeAt(path, kPayload + kDataBytes - 16, concat({frame32(9, 10), frame32(11, 12), {1, 2, 3, 4, 5}}));
+
+    const std::uint64_t handle = openSparse(path);
+    ASSERT_NE(handle, 0u);
+    const Info got = info(handle);
+    EXPECT_EQ(got.duration, kFrames);
+    EXPECT_EQ(got.settings, "Compression:0:0;LargeFileSupport:0:0;SampleType:0:10;");
+    EXPECT_TRUE(got.blocks.empty());
+
+    std::vector<float> left, right;
+    ASSERT_EQ(readFrames(handle, kMarkFrame - 1, 3, left, right), 0);
+    // The bytes "LIST" are a sample like any other.
+    EXPECT_EQ(left, (std::vector<float>{1 / 2048.0f, 3 / 2048.0f, static_cast<float>(0x5453494C) * 0x1p-31f}));
+    ASSERT_EQ(readFrames(handle, kFrames - 2, 2, left, right), 0);
+    EXPECT_EQ(left, (std::vector<float>{9 / 2048.0f, 11 / 2048.0f}));
+    EXPECT_EQ(right, (std::vector<float>{10 / 2048.0f, 12 / 2048.0f}));
+    EXPECT_EQ(readFrames(handle, kFrames - 1, 2, left, right), -1);
+    std::filesystem::remove(path);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The chunk walk on crafted files: pad bytes present or missing, "ds64" size overrides and their table, sizes
-// cut at the end of the file, chunks past the RIFF size, skipped empty chunks, and refusals.
+// cut at the end of the file, chunks past the RIFF size, skipped empty chunks and zero runs, data sizes a writer
+// never wrote, the cap on listed chunks, the rules the walk names, and refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestFiles.h"
@@ -15,6 +18,11 @@ namespace {
 
 using namespace varntest;
 using varn::RiffChunkReader;
+using varn::kDataLengthUnknown;
+using varn::kHeaderUnfinished;
+using varn::kPadByteMissing;
+using varn::kSizeCutAtEndOfFile;
+using varn::kZeroRunSkipped;
 
 struct Chunk {
   std::string id;
@@ -248,14 +256,194 @@ TEST_F(RiffChunkReaderTest, MissingFileIsAStreamFailure) {
   EXPECT_EQ(reader.status(), RiffChunkReader::kStreamFailed);
 }
 
-// A sparse file of zeros is a walk of empty 8-byte headers: it is given up instead of read 8 bytes at a time.
-TEST_F(RiffChunkReaderTest, EndlessEmptyChunksAreGivenUp) {
-  const auto path = scratch.path("zeros.wav");
-  writeFile(path, WavBuilder().chunk("fmt ", kFmt).bytes());
-  setFileLength(path, 36 + 8 * (RiffChunkReader::kMostChunkHeaders + 16));
-  const RiffChunkReader reader(tovcore::File(tovcore::UTF8ToUTF16(path.string())), false);
-  EXPECT_EQ(reader.status(), RiffChunkReader::kStreamFailed);
-  EXPECT_TRUE(reader.chunks().empty());
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+constexpr std::uint32_t kNoRepair = 0;
+
+// A file of `length` bytes: the head, zeros (a hole where the file system allows), and bytes written at offsets.
+struct SparseCase {
+  const char* name;
+  Bytes head;
+  std::uint64_t length;
+  std::vector<std::pair<std::uint64_t, Bytes>> writes;
+  std::vector<Chunk> chunks;
+  std::uint32_t repairs;
+};
+
+class RiffChunkReaderSparseTest : public RiffChunkReaderTest {
+ protected:
+  void check(const std::vector<SparseCase>& cases) {
+    for (const SparseCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      const auto path = scratch.path("sparse-" + std::to_string(++files) + ".wav");
+      writeFile(path, c.head);
+      setFileLength(path, c.length);
+      for (const auto& [offset, bytes] : c.writes) writeAt(path, offset, bytes);
+      ASSERT_LT(allocatedBytes(path), 64 * kMiB) << "the fixture must stay sparse";
+      const RiffChunkReader reader(tovcore::File(tovcore::UTF8ToUTF16(path.string())), false);
+      EXPECT_EQ(reader.status(), RiffChunkReader::kScanned);
+      EXPECT_EQ(tableOf(reader), c.chunks);
+      EXPECT_EQ(reader.repairs(), c.repairs);
+      std::filesystem::remove(path);
+    }
+  }
+};
+
+Bytes emptyChunks(std::size_t count) {
+  Bytes out;
+  out.reserve(8 * count);
+  const Bytes one = concat({idBytes("abcd"), le32(0)});
+  for (std::size_t i = 0; i < count; ++i) out.insert(out.end(), one.begin(), one.end());
+  return out;
+}
+
+// Recorders preallocate and do not always trim; a run of zeros is skipped in large reads, not walked as empty
+// headers, and neither zeros nor empty chunks are listed or limit the walk.
+TEST_F(RiffChunkReaderSparseTest, ZeroRunsAndEmptyChunksDoNotEndTheWalk) {
+  const Bytes fmtAndData = WavBuilder().chunk("fmt ", kFmt).chunk("data", kEightBytes).bytes();
+  const Bytes fmtOnly = WavBuilder().chunk("fmt ", kFmt).bytes();
+  const std::uint64_t dataAfterZeros = 36 + 9 * kMiB;
+  check({
+      {"9 MiB of zeros after the data", fmtAndData, 52 + 9 * kMiB, {}, {{"fmt ", 16, 12}, {"data", 8, 36}}, kZeroRunSkipped},
+      {"zeros up to a last partial header", fmtAndData, 52 + 9 * kMiB + 5, {}, {{"fmt ", 16, 12}, {"data", 8, 36}},
+       kZeroRunSkipped},
+      {"9 MiB of zeros between the format and the data chunk", fmtOnly, dataAfterZeros + 16,
+       {{dataAfterZeros, concat({idBytes("data"), le32(8), kEightBytes})}},
+       {{"fmt ", 16, 12}, {"data", 8, dataAfterZeros}}, kZeroRunSkipped},
+      {"a million empty chunks after the data", concat({fmtAndData, emptyChunks((1u << 20) + 16)}),
+       52 + 8 * ((1u << 20) + 16), {}, {{"fmt ", 16, 12}, {"data", 8, 36}}, kNoRepair},
+  });
+}
+
+// Sizes a writer never learnt: 0xFFFFFFFF (streamed, or still recording) and 0 outside the RIFF size (died
+// before fixing its header) run to the end of the file beyond 4 GiB too; explicit sizes, RF64 and the legacy
+// layout of several data chunks read as they always did.
+TEST_F(RiffChunkReaderSparseTest, SizesNeverWrittenRunToTheEndBeyondFourGiB) {
+  auto headOf = [](std::uint32_t riffSize, std::uint32_t dataSize) {
+    return WavBuilder().riffSize(riffSize).chunk("fmt ", kFmt).raw(concat({idBytes("data"), le32(dataSize)})).bytes();
+  };
+  const std::uint64_t explicitEnd = 44 + std::uint64_t{0xFFFFFFFF};  // odd: its pad byte comes first
+  const std::uint64_t next = explicitEnd + 1;
+  const Bytes chunkLike = concat({idBytes("abcd"), le32(16)});
+  check({
+      {"streamed: RIFF and data sizes 0xFFFFFFFF, chunk-like samples at the 4 GiB mark",
+       headOf(0xFFFFFFFF, 0xFFFFFFFF), 44 + 4 * kGiB + kGiB / 2, {{next, chunkLike}},
+       {{"fmt ", 16, 12}, {"data", 4 * kGiB + kGiB / 2, 36}}, kDataLengthUnknown},
+      {"unfinished: RIFF and data sizes 0", headOf(0, 0), 44 + 5 * kGiB + 3, {},
+       {{"fmt ", 16, 12}, {"data", 5 * kGiB + 3, 36}}, kHeaderUnfinished},
+      {"unfinished: RIFF size 8", headOf(8, 0), 44 + 5 * kGiB, {}, {{"fmt ", 16, 12}, {"data", 5 * kGiB, 36}},
+       kHeaderUnfinished},
+      {"legacy: 0xFFFFFFFF bytes of data, the pad byte, the next data chunk", headOf(0xFFFFFFFF, 0xFFFFFFFF),
+       next + 8 + 512 * kMiB, {{next, concat({idBytes("data"), le32(512 * kMiB)})}},
+       {{"fmt ", 16, 12}, {"data", 0xFFFFFFFF, 36}, {"data", 512 * kMiB, next}}, kNoRepair},
+      {"legacy without the pad byte", headOf(0xFFFFFFFF, 0xFFFFFFFF), explicitEnd + 8 + 512 * kMiB,
+       {{explicitEnd, concat({idBytes("data"), le32(512 * kMiB)})}},
+       {{"fmt ", 16, 12}, {"data", 0xFFFFFFFF, 36}, {"data", 512 * kMiB, explicitEnd}}, kPadByteMissing},
+      {"0xFFFFFFFF bytes of data, then chunks up to the end", headOf(0xFFFFFFFF, 0xFFFFFFFF), next + 12 + 10,
+       {{next, concat({idBytes("LIST"), le32(4), {1, 2, 3, 4}, idBytes("_PMX"), le32(2), {'<', '>'}})}},
+       {{"fmt ", 16, 12}, {"data", 0xFFFFFFFF, 36}, {"LIST", 4, next}, {"_PMX", 2, next + 12}}, kNoRepair},
+      {"RF64 takes the data size from ds64",
+       WavBuilder("RF64").riffSize(0xFFFFFFFF).chunk("ds64", ds64Payload(0, 4 * kGiB + 6, 0)).chunk("fmt ", kFmt)
+           .raw(concat({idBytes("data"), le32(0xFFFFFFFF)})).bytes(),
+       80 + 4 * kGiB + 6 + 10, {{80 + 4 * kGiB + 6, concat({idBytes("tail"), le32(2), {1, 2}})}},
+       {{"ds64", 28, 12}, {"fmt ", 16, 48}, {"data", 4 * kGiB + 6, 72}, {"tail", 2, 80 + 4 * kGiB + 6}}, kNoRepair},
+  });
+}
+
+struct RepairCase {
+  const char* name;
+  Bytes file;
+  std::vector<Chunk> chunks;
+  std::uint32_t repairs;
+};
+
+// Each rule the walk applies is named; a file as its writer meant it names none.
+TEST_F(RiffChunkReaderTest, NamesTheRulesItApplied) {
+  const std::vector<RepairCase> cases = {
+      {"a file as written", WavBuilder().chunk("fmt ", kFmt).chunk("abcd", {1}).chunk("data", kEightBytes).bytes(),
+       {{"fmt ", 16, 12}, {"abcd", 1, 36}, {"data", 8, 46}}, kNoRepair},
+      {"a missing pad byte", WavBuilder().chunk("abcd", {1}, PadByte::kNone).chunk("fmt ", kFmt).bytes(),
+       {{"abcd", 1, 12}, {"fmt ", 16, 21}}, kPadByteMissing},
+      {"a size beyond the file", WavBuilder().chunk("fmt ", kFmt).chunkWithSize("data", 1000, kEightBytes).bytes(),
+       {{"fmt ", 16, 12}, {"data", 8, 36}}, kSizeCutAtEndOfFile},
+      {"streamed data short of 4 GiB",
+       WavBuilder().riffSize(0xFFFFFFFF).chunk("fmt ", kFmt).chunkWithSize("data", 0xFFFFFFFF, filled(10)).bytes(),
+       {{"fmt ", 16, 12}, {"data", 10, 36}}, kDataLengthUnknown},
+      {"unfinished header, RIFF size 0",
+       WavBuilder().riffSize(0).chunk("fmt ", kFmt).chunkWithSize("data", 0, filled(10)).bytes(),
+       {{"fmt ", 16, 12}, {"data", 10, 36}}, kHeaderUnfinished},
+      {"unfinished header, RIFF size 8: its odd tail is kept",
+       WavBuilder().riffSize(8).chunk("fmt ", kFmt).chunkWithSize("data", 0, filled(9), PadByte::kNone).bytes(),
+       {{"fmt ", 16, 12}, {"data", 9, 36}}, kHeaderUnfinished},
+      {"a finished empty data chunk", WavBuilder().chunk("fmt ", kFmt).chunk("data", {}).bytes(), {{"fmt ", 16, 12}},
+       kNoRepair},
+      {"an empty data chunk inside the RIFF size, then a chunk",
+       WavBuilder().chunk("fmt ", kFmt).chunk("data", {}).chunk("LIST", {1, 2}).bytes(),
+       {{"fmt ", 16, 12}, {"LIST", 2, 44}}, kNoRepair},
+      {"an empty data chunk outside the RIFF size, chunks after it",
+       WavBuilder().riffSize(0).chunk("fmt ", kFmt).chunk("data", {}).chunk("LIST", {1, 2}).chunk("fmt ", kFmt).bytes(),
+       {{"fmt ", 16, 12}, {"LIST", 2, 44}, {"fmt ", 16, 54}}, kNoRepair},
+      {"an empty data chunk outside the RIFF size with at most a header after it",
+       WavBuilder().riffSize(0).chunk("fmt ", kFmt).chunk("data", {}).raw(filled(8, 1)).bytes(), {{"fmt ", 16, 12}},
+       kNoRepair},
+      {"an RF64 data chunk that ds64 sizes 0 stays empty",
+       WavBuilder("RF64").riffSize(0).chunk("ds64", ds64Payload(0, 0, 0)).chunk("fmt ", kFmt)
+           .chunkWithSize("data", 0, filled(8)).bytes(),
+       {{"ds64", 28, 12}, {"fmt ", 16, 48}}, kNoRepair},
+      {"zeros where a header belongs", WavBuilder().chunk("fmt ", kFmt).raw(filled(16)).chunk("data", kEightBytes).bytes(),
+       {{"fmt ", 16, 12}, {"data", 8, 52}}, kZeroRunSkipped},
+  };
+  for (const RepairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RiffChunkReader reader = scan(c.file);
+    EXPECT_EQ(reader.status(), RiffChunkReader::kScanned);
+    EXPECT_EQ(tableOf(reader), c.chunks);
+    EXPECT_EQ(reader.repairs(), c.repairs);
+  }
+}
+
+// Memory stays bounded for a file of countless tiny chunks: the walk ends at the cap and keeps what it found,
+// so a file whose format and data came first still opens.
+TEST_F(RiffChunkReaderTest, TheChunkCapEndsTheWalkAndKeepsTheChunksFound) {
+  Bytes tiny;
+  const Bytes one = concat({idBytes("abcd"), le32(1), {7, 0}});
+  for (std::size_t i = 0; i < RiffChunkReader::kMostListedChunks; ++i) tiny.insert(tiny.end(), one.begin(), one.end());
+  const RiffChunkReader reader = scan(WavBuilder().chunk("fmt ", kFmt).chunk("data", kEightBytes).raw(tiny).bytes());
+  EXPECT_EQ(reader.status(), RiffChunkReader::kScanned);
+  EXPECT_EQ(reader.repairs(), varn::kChunkTableFull);
+  ASSERT_EQ(reader.chunks().size(), RiffChunkReader::kMostListedChunks);
+  const std::vector<Chunk> table = tableOf(reader);
+  EXPECT_EQ(table[0], (Chunk{"fmt ", 16, 12}));
+  EXPECT_EQ(table[1], (Chunk{"data", 8, 36}));
+  EXPECT_EQ(table.back(), (Chunk{"abcd", 1, 52 + 10 * (RiffChunkReader::kMostListedChunks - 3)}));
+}
+
+// A ds64 table of thousands of entries, with later entries repeating earlier ids: the first of an id wins.
+TEST_F(RiffChunkReaderTest, ALargeDs64TableKeepsTheFirstOverrideOfAnId) {
+  constexpr std::size_t kEntries = 5000;
+  auto idOf = [](std::size_t i) {
+    return std::string{'k', static_cast<char>('A' + i % 26), static_cast<char>('A' + i / 26 % 26),
+                       static_cast<char>('A' + i / 676 % 26)};
+  };
+  auto sizeOf = [](std::size_t i) { return static_cast<std::uint64_t>(i % 5 + 1); };
+  std::vector<std::pair<std::string, std::uint64_t>> table;
+  for (std::size_t i = 0; i < kEntries; ++i) table.emplace_back(idOf(i), sizeOf(i));
+  for (std::size_t i = 0; i < 10; ++i) table.emplace_back(idOf(i), 99);
+  WavBuilder file("RF64");
+  file.chunk("ds64", ds64Payload(0, 4, 0, table));
+  std::vector<Chunk> expected = {{"ds64", 28 + 12 * (kEntries + 10), 12}};
+  for (std::size_t i : {std::size_t{4999}, std::size_t{0}, std::size_t{7}, std::size_t{2500}}) {
+    expected.push_back({idOf(i), sizeOf(i), file.size()});
+    file.chunkWithSize(idOf(i), 0xFFFFFFFF, filled(sizeOf(i), 3));
+  }
+  expected.push_back({"zzzz", 3, file.size()});
+  file.chunk("zzzz", {1, 2, 3});
+  expected.push_back({"data", 4, file.size()});
+  file.chunkWithSize("data", 0xFFFFFFFF, {1, 2, 3, 4});
+  const RiffChunkReader reader = scan(file.bytes());
+  ASSERT_EQ(reader.status(), RiffChunkReader::kScanned);
+  EXPECT_EQ(reader.sizeOverrides().size(), 1 + kEntries + 10);
+  EXPECT_EQ(tableOf(reader), expected);
 }
 
 }  // namespace
