@@ -1,9 +1,12 @@
 // Files that sox, FFmpeg and libsndfile write during the run decode through `varnhost decode` to the float
 // samples the peer decodes them to itself: bit for bit wherever the peer's float convention is the host's and
 // the plug-in's, within sox's rounding where it is not (tests/support/Peers.h says why). FFmpeg's decoding is
-// exactly the convention for every type, so every file is held against it bit for bit as well.
+// exactly the convention for every type, so every file is held against it bit for bit as well. Files whose writer
+// never filled in their sizes (streamed, or died first) read every sample, as the peers that repair them do.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "Peers.h"
 #include "TestFiles.h"
@@ -58,6 +61,9 @@ const PeerDecodeCase kCases[] = {
     {{P::FFmpeg, E::S16, 2, C::RF64}, 0},
     {{P::FFmpeg, E::S24, 6, C::RF64}, 0},
     {{P::FFmpeg, E::F64, 2, C::RF64}, 0},
+    {{P::FFmpeg, E::S16, 2, C::Streamed}, 0},
+    {{P::FFmpeg, E::S24, 6, C::Streamed}, 0},
+    {{P::FFmpeg, E::F32, 2, C::Streamed}, 0},
     // libsndfile: plain format chunks for .wav, extensible for .wavex, RF64 for .rf64.
     {{P::Sndfile, E::U8, 2, C::Riff}, 0},
     {{P::Sndfile, E::S16, 2, C::Riff}, 0},
@@ -92,6 +98,54 @@ TEST_P(PeerDecode, DecodesToThePeersOwnFloats) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWrittenType, PeerDecode, testing::ValuesIn(kCases), caseName);
+
+// What a writer that died before fixing its header leaves: the RIFF size and the data size as they were when
+// the data began. The sizes are patched into a finished FFmpeg file.
+void unfinishHeader(const std::filesystem::path& path, std::uint32_t riffSize) {
+  std::vector<std::uint8_t> bytes = readFile(path);
+  auto putLE32 = [&](std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  putLE32(4, riffSize);
+  std::size_t at = 12;
+  while (at + 8 <= bytes.size() && std::string(bytes.begin() + at, bytes.begin() + at + 4) != "data") {
+    const std::size_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | std::size_t{bytes[at + 7]} << 24;
+    at += 8 + size + size % 2;
+  }
+  ASSERT_LE(at + 8, bytes.size()) << "no data chunk in " << path;
+  putLE32(at + 4, 0);
+  writeFile(path, bytes);
+}
+
+struct UnfinishedCase {
+  const char* name;
+  std::uint32_t riffSize;
+  std::vector<Peer> peersThatRepair;
+};
+
+// FFmpeg reads every sample of such a file; libsndfile when the RIFF size is 8 ("a WAV file which wasn't closed
+// properly"). We read them all too, the samples of the finished file.
+TEST(PeerDecodeUnfinished, ReadsEverySampleAsTheRepairingPeersDo) {
+  const std::vector<UnfinishedCase> cases = {
+      {"RIFF size 0", 0, {Peer::FFmpeg}},
+      {"RIFF size 8", 8, {Peer::FFmpeg, Peer::Sndfile}},
+  };
+  for (const UnfinishedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    const auto wav = scratch.path("unfinished.wav");
+    makeWithPeer({Peer::FFmpeg, PeerEncoding::S16, 2, PeerContainer::Riff}, testSignal(kFrames, 2), kRate, scratch.dir(), wav);
+    const std::vector<float> finished = decodeWithPeer(Peer::FFmpeg, wav, scratch.path("finished.f32"));
+    ASSERT_EQ(finished.size(), kFrames * 2);
+    unfinishHeader(wav, c.riffSize);
+
+    const std::vector<float> ours = decodeWithVarnhost(wav, scratch.path("varnhost.f32"));
+    EXPECT_EQ(compareDecodings(finished, ours, 0), "") << "against the finished file";
+    for (Peer peer : c.peersThatRepair) {
+      EXPECT_EQ(compareDecodings(decodeWithPeer(peer, wav, scratch.path("peer.f32")), ours, 0), "") << "against " << peerName(peer);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace varntest

@@ -75,8 +75,9 @@ const char* sndfileExtension(PeerContainer container) {
     case PeerContainer::Riff: return ".wav";
     case PeerContainer::Extensible: return ".wavex";
     case PeerContainer::RF64: return ".rf64";
+    case PeerContainer::Streamed: break;
   }
-  return ".wav";
+  throw std::invalid_argument("sndfile-convert writes no streamed WAVE files");
 }
 
 void putBigEndian32(std::string& out, std::uint32_t value) {
@@ -128,6 +129,7 @@ const char* containerName(PeerContainer container) {
     case PeerContainer::Riff: return "riff";
     case PeerContainer::Extensible: return "extensible";
     case PeerContainer::RF64: return "rf64";
+    case PeerContainer::Streamed: return "streamed";
   }
   return "?";
 }
@@ -206,9 +208,10 @@ void makeWithPeer(const PeerFileRecipe& recipe, const std::vector<double>& signa
       if (recipe.container == PeerContainer::Extensible) throw std::invalid_argument("ffmpeg picks extensible itself");
       const std::filesystem::path input = work / "signal.f64";
       writeRawF64(input, signal);
+      const bool streamed = recipe.container == PeerContainer::Streamed;
       run("ffmpeg -nostdin -v error -y -f f64le -ar " + sampleRate + " -ac " + channels + " -i " + q(input) +
           " -c:a " + ffmpegCodec(recipe.encoding) + (recipe.container == PeerContainer::RF64 ? " -rf64 always" : "") +
-          " -f wav " + q(out));
+          " -f wav " + (streamed ? "pipe:1 > " : "") + q(out));
       return;
     }
     case Peer::Sndfile: {

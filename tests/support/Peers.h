@@ -31,8 +31,9 @@ enum class Peer { Sox, FFmpeg, Sndfile };
 enum class PeerEncoding { U8, S16, S24, S32, S64, F32, F64 };
 
 // The container layout asked of the peer: plain RIFF (the peer picks plain or extensible itself), extensible
-// (libsndfile's .wavex), or RF64 (FFmpeg's -rf64 always, libsndfile's .rf64).
-enum class PeerContainer { Riff, Extensible, RF64 };
+// (libsndfile's .wavex), RF64 (FFmpeg's -rf64 always, libsndfile's .rf64), or streamed (FFmpeg writing to a pipe,
+// which cannot go back to fill in the sizes and leaves the RIFF and data sizes at 0xFFFFFFFF).
+enum class PeerContainer { Riff, Extensible, RF64, Streamed };
 
 const char* peerName(Peer peer);
 const char* peerTool(Peer peer);
