@@ -21,7 +21,7 @@ constexpr std::uint32_t kSizeUnknown = 0xFFFFFFFF;
 // Chunk headers are served from one read of this many bytes, so a run of tiny chunks costs one read per window.
 constexpr std::uint64_t kHeaderWindow = 4096;
 // Zero bytes are skipped in reads of this many bytes; a multiple of the 8-byte header.
-constexpr std::uint64_t kZeroRunRead = std::uint64_t{1} << 20;
+constexpr std::uint64_t kZeroRunRead = std::uint64_t{1} << 17;
 // Chunks followed from a declared end before they count as the rest of the file.
 constexpr int kMostFollowingChunks = 32;
 
