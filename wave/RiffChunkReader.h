@@ -40,9 +40,10 @@ class RiffChunkReader {
   // The "ds64" payload is honoured only within these sizes.
   static constexpr std::uint32_t kSmallestDs64 = 28;
   static constexpr std::uint32_t kLargestDs64 = 65536;
-  // A real file lists a handful of chunks; a hostile one of millions of tiny chunks must not cost memory in
-  // proportion. Empty chunks and zero runs are never listed, so they do not count.
-  static constexpr std::size_t kMostListedChunks = std::size_t{1} << 16;
+  // A real file lists a handful of chunks, a file of many small data or metadata chunks a million; a hostile one
+  // of tiny chunks must not cost memory in proportion to a file of any size (32 bytes a chunk, here and again in
+  // the WaveFile). Empty chunks and zero runs are never listed, so they do not count.
+  static constexpr std::size_t kMostListedChunks = std::size_t{1} << 21;
 
   // Scans the file; the outcome is in status().
   RiffChunkReader(const tovcore::File& file, bool openMode);
