@@ -9,12 +9,16 @@
 
 namespace varn {
 
-// The channel field and the block align (bytes of one frame) of the format chunk are 16 bits wide each.
+// The channel field and the block align (bytes of one frame) of the format chunk are 16 bits wide each; readers
+// take the channel field as signed, so a count of 0x8000 or more would read back as negative.
 inline constexpr std::uint64_t kMaxFormatChunkField = 0xFFFF;
+inline constexpr std::uint64_t kMaxFormatChunkChannels = 0x7FFF;
 
-// Whether a format chunk can say frames of channelCount samples of bytesPerSample bytes.
+// Whether a format chunk can say frames of channelCount samples of bytesPerSample bytes in a way a reader
+// (ours among them) opens again: at least one channel, a channel field read back positive, a 16-bit block align.
 constexpr bool frameFitsFormatChunk(std::uint64_t channelCount, std::uint32_t bytesPerSample) {
-  return channelCount <= kMaxFormatChunkField && channelCount * bytesPerSample <= kMaxFormatChunkField;
+  return channelCount >= 1 && channelCount <= kMaxFormatChunkChannels &&
+         channelCount * bytesPerSample <= kMaxFormatChunkField;
 }
 
 inline constexpr std::size_t kPlainFormatSize = 18;

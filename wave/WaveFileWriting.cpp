@@ -89,9 +89,11 @@ std::unique_ptr<WaveFile> createWaveFileForWriting(const tovcore::UString& path,
                                                    bool reserveForRF64, bool openMode, std::uint32_t& errorCode) {
   errorCode = kWaveOk;
   WaveFormat wf;
-  // A frame the format chunk cannot say is refused like an unknown sample class: untouched disk.
-  if (!frameFitsFormatChunk(channelCount, bytesPerSample) || !buildWriteFormat(sampleRate, channelCount, bytesPerSample, bitsPerSample,
-                                                           sampleClass, channelLabels, reserveForRF64, wf)) {
+  // A frame the format chunk cannot say, or a rate of 0 (no host plays or opens such a file), is refused like
+  // an unknown sample class: untouched disk.
+  if (!frameFitsFormatChunk(channelCount, bytesPerSample) || sampleRate == 0 ||
+      !buildWriteFormat(sampleRate, channelCount, bytesPerSample, bitsPerSample, sampleClass, channelLabels,
+                        reserveForRF64, wf)) {
     errorCode = kWaveInvalidFormat;
     return nullptr;
   }

@@ -228,13 +228,16 @@ struct WidthCase {
   std::uint16_t blockAlign;  // when written
 };
 
-// The format chunk holds the channel count and the frame's byte count (block align) in 16 bits each.
+// The format chunk holds the channel count and the frame's byte count (block align) in 16 bits each, and the
+// channel field reads back signed: what a reader would refuse is not written.
 TEST_F(ExportStart, AFrameNoFormatChunkCanHoldIsRefusedBeforeAnyLabelIsAsked) {
   const std::vector<WidthCase> cases = {
       {"70000 channels", 70000, u"", 10, true, 0},
       {"8200 channels of 64-bit integer", 8200, u"SampleType:0:61;", 40, true, 0},
       {"32768 channels of 16-bit integer", 32768, u"", 20, true, 0},
-      {"65535 channels of 8-bit integer", 65535, u"", 10, false, 65535},
+      {"65535 channels of 8-bit integer", 65535, u"", 10, true, 0},
+      {"32768 channels of 8-bit integer", 32768, u"", 10, true, 0},
+      {"32767 channels of 8-bit integer", 32767, u"", 10, false, 32767},
       {"8191 channels of 64-bit float", 8191, u"SampleType:0:60;", 40, false, 65528},
   };
   for (const WidthCase& c : cases) {
@@ -264,6 +267,19 @@ TEST_F(ExportStart, AFrameNoFormatChunkCanHoldIsRefusedBeforeAnyLabelIsAsked) {
                               "Invalid Format.  This could indicate a corrupt file.\n");
     for (const std::string& call : log.calls) EXPECT_EQ(call.find("getChannelLabel"), std::string::npos) << call;
   }
+}
+
+// No host plays a file of rate 0, and the reader refuses it.
+TEST_F(ExportStart, ARateOf0IsRefused) {
+  format.sampleRate = 0;
+  const auto path = scratch.path("rate0.wav");
+  const Started s = start(path);
+  EXPECT_EQ(s.result, -1);
+  EXPECT_EQ(s.handle, 0u);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(messages(), "Error 7 creating file " + path.string() +
+                            ".  The destination may be full or no longer available.\n"
+                            "Invalid Format.  This could indicate a corrupt file.\n");
 }
 
 TEST_F(ExportStart, MetadataThatCannotBeWrittenFailsTheStartAndLeavesTheHeader) {

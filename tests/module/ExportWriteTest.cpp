@@ -205,12 +205,14 @@ TEST_F(ExportWrite, BlocksThatCannotBeWrittenAreBadArguments) {
   }
 }
 
-TEST_F(ExportWrite, AFileWithoutChannelsTakesNoBlock) {
+// A file without channels is one no reader opens again, ours among them: it is never begun.
+TEST_F(ExportWrite, AFileWithoutChannelsIsRefusedAtStart) {
   labels({});
   const auto path = scratch.path("none.wav");
-  const std::uint64_t handle = started(path);
-  EXPECT_EQ(write(handle, 0, 4, {}), -6);
-  EXPECT_EQ(finish(handle), 0);
+  const Started s = start(path);
+  EXPECT_EQ(s.result, -1);
+  EXPECT_EQ(s.handle, 0u);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(ExportWrite, TheSkipFlagIsTheLowByte) {
