@@ -32,6 +32,9 @@ std::vector<RegisteredCommand>& registeredCommands();
 
 // A plug-in result as an exit code, with a line of the host's own when the plug-in refused.
 int exitCodeOf(std::int32_t result, const std::string& what, const std::string& path);
+// The same for a file the plug-in did not open, adding what the system says of the path where that explains it
+// (a folder, a missing file, no permission).
+int openRefused(std::int32_t result, const std::string& path, const std::string& shown);
 
 // Thrown by a command for a usage error found after parsing (a bad sample type name, say).
 struct UsageError : std::runtime_error {

@@ -3,6 +3,7 @@
 
 #include "BuildInfo.h"
 #include "Command.h"
+#include "host/FileProblem.h"
 #include "host/PluginModule.h"
 #include "tovcore/Error.h"
 
@@ -19,9 +20,25 @@ int exitCodeOf(std::int32_t result, const std::string& what, const std::string& 
   return kExitRefused;
 }
 
+int openRefused(std::int32_t result, const std::string& path, const std::string& shown) {
+  const int exitCode = exitCodeOf(result, "opening", shown);
+  if (const std::optional<std::string> problem = readProblem(path, shown)) std::cerr << "varnhost: " << *problem << '\n';
+  return exitCode;
+}
+
 CommandRegistration::CommandRegistration(const char* name, CommandSetup setup) {
   registeredCommands().push_back({name, std::move(setup)});
 }
+
+namespace {
+
+std::string commandNames(const std::vector<RegisteredCommand>& commands) {
+  std::string names;
+  for (const RegisteredCommand& command : commands) names += (names.empty() ? "" : ", ") + std::string(command.name);
+  return names;
+}
+
+}  // namespace
 
 }  // namespace varnhost
 
@@ -48,6 +65,18 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
+  } catch (const CLI::RequiredError& e) {
+    // No known command came: name the word that stood in its place, and the commands there are.
+    if (!app.get_subcommands().empty()) {
+      app.exit(e);
+      return kExitUsage;
+    }
+    const std::vector<std::string> rest = app.remaining();
+    std::cerr << "varnhost: "
+              << (rest.empty() || rest[0].starts_with('-') ? std::string("a command is required")
+                                                            : "unknown command '" + rest[0] + "'")
+              << "; the commands are: " << commandNames(commands) << "\nRun with --help for more information.\n";
+    return kExitUsage;
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return kExitUsage;

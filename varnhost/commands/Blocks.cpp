@@ -9,6 +9,7 @@
 #include "host/HostSession.h"
 #include "host/OpenedFile.h"
 #include "host/OutputFile.h"
+#include "host/StandardStreams.h"
 
 namespace varnhost {
 
@@ -84,21 +85,22 @@ int extractBlock(OpenedFile& file, const std::string& path, const std::string& i
 }
 
 int blocks(const GlobalOptions& options, const BlocksArgs& args) {
+  const InputPath input(args.path);
   HostSession session(options.pluginPath);
-  OpenedFile file(session, args.path);
-  if (!file.isOpen()) return exitCodeOf(file.result(), "opening", args.path);
+  OpenedFile file(session, input.path());
+  if (!file.isOpen()) return openRefused(file.result(), input.path(), input.shown());
   if (args.extract.empty()) {
     listBlocks(file);
     return kExitOk;
   }
-  return extractBlock(file, args.path, args.extract[0], args.extract[1]);
+  return extractBlock(file, input.shown(), args.extract[0], args.extract[1]);
 }
 
 const CommandRegistration kBlocks{"blocks", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
   auto* cmd = app.add_subcommand("blocks", "list a file's metadata blocks, or write the bytes of one of them");
   auto args = std::make_shared<BlocksArgs>();
-  cmd->add_option("FILE", args->path, "the file to open")->required();
-  cmd->add_option("--extract", args->extract, "write the bytes of block INDEX to the file OUT")
+  cmd->add_option("FILE", args->path, "the file to open; - reads standard input")->required();
+  cmd->add_option("--extract", args->extract, "write the bytes of block INDEX to the file OUT (- for standard output)")
       ->expected(2)
       ->type_name("INDEX OUT");
   cmd->callback([&options, &exitCode, args] { exitCode = blocks(options, *args); });

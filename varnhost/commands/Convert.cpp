@@ -81,12 +81,13 @@ void readOrThrow(std::int32_t result, const std::string& path) {
 
 int convert(const GlobalOptions& options, const ConvertArgs& args) {
   if (sameFile(args.input, args.output)) throw UsageError("the output would replace the input " + args.input);
+  const InputPath input(args.input);
   HostSession session(options.pluginPath);
-  OpenedFile source(session, args.input);
-  if (!source.isOpen()) return exitCodeOf(source.result(), "opening", args.input);
+  OpenedFile source(session, input.path());
+  if (!source.isOpen()) return openRefused(source.result(), input.path(), input.shown());
   const OpenedFileInfo& info = source.info();
   if (info.channels < 1 || info.frames < 0) {
-    throw std::runtime_error(args.input + ": the plug-in reported " + std::to_string(info.channels) +
+    throw std::runtime_error(input.shown() + ": the plug-in reported " + std::to_string(info.channels) +
                              " channels and " + std::to_string(info.frames) + " frames");
   }
 
@@ -102,25 +103,26 @@ int convert(const GlobalOptions& options, const ConvertArgs& args) {
   format.settingsText = target.settingsText;
   format.duration = info.frames;
 
-  ExportSession exportSession(session, args.output, format, target.sampleType());
+  OutputPath output(args.output);
+  ExportSession exportSession(session, output.path(), format, target.sampleType());
   const auto channels = static_cast<std::size_t>(info.channels);
   std::vector<float> floats;
   std::vector<std::byte> stored;
   return runExport(
-      exportSession, args.output, static_cast<std::uint64_t>(info.frames), info.sampleRate, "convert",
+      exportSession, output, static_cast<std::uint64_t>(info.frames), info.sampleRate, "convert",
       [&](ExportSession& out, std::uint64_t first, std::uint64_t count) {
         if (copiesStoredBytes(source, out)) {
           const std::uint64_t frameBytes = channels * out.storedBytes();
           stored.resize(count * frameBytes);
           readOrThrow(source.readStoredBytes(first * frameBytes, static_cast<std::int64_t>(stored.size()),
                                              stored.data()),
-                      args.input);
+                      input.shown());
           return out.writeStored(stored);
         }
         floats.resize(count * channels);
         readOrThrow(source.readFrames(static_cast<std::int64_t>(first), static_cast<std::int64_t>(count),
                                       floats.data()),
-                    args.input);
+                    input.shown());
         return out.writeFloat(floats);
       });
 }
@@ -129,8 +131,8 @@ const CommandRegistration kConvert{"convert", [](CLI::App& app, const GlobalOpti
   auto* cmd = app.add_subcommand("convert", "write a file the plug-in reads as a new file, of another sample type "
                                             "or large-file mode if asked");
   auto args = std::make_shared<ConvertArgs>();
-  cmd->add_option("IN.wav", args->input, "the file to read")->required();
-  cmd->add_option("OUT.wav", args->output, "the file to write")->required();
+  cmd->add_option("IN.wav", args->input, "the file to read; - reads standard input")->required();
+  cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
   addExportOptions(*cmd, args->exportOptions, true);
   cmd->add_flag("--no-metadata", args->noMetadata, "leave the metadata blocks behind");
   cmd->callback([&options, &exitCode, args] { exitCode = convert(options, *args); });

@@ -17,6 +17,7 @@
 #include "host/OpenedFile.h"
 #include "host/OutputFile.h"
 #include "host/Progress.h"
+#include "host/StandardStreams.h"
 
 namespace varnhost {
 
@@ -30,10 +31,12 @@ constexpr std::size_t kDecoders = 2;
 constexpr std::size_t kWriterDepth = 4;
 constexpr std::size_t kRing = kWriterDepth + 1;
 
-int decode(const GlobalOptions& options, const std::string& input, const std::string& output) {
+int decode(const GlobalOptions& options, const std::string& inputArgument, const std::string& output) {
+  const InputPath inputPath(inputArgument);
+  const std::string& input = inputPath.shown();
   HostSession session(options.pluginPath);
-  OpenedFile file(session, input);
-  if (!file.isOpen()) return exitCodeOf(file.result(), "opening", input);
+  OpenedFile file(session, inputPath.path());
+  if (!file.isOpen()) return openRefused(file.result(), inputPath.path(), input);
   const std::int64_t channels = file.channels();
   const std::int64_t frames = file.frames();
   if (channels < 1 || frames < 0) {
@@ -85,8 +88,8 @@ const CommandRegistration kDecode{"decode", [](CLI::App& app, const GlobalOption
   auto* cmd = app.add_subcommand("decode", "write every frame of a file as raw interleaved 32-bit float (native endian)");
   auto input = std::make_shared<std::string>();
   auto output = std::make_shared<std::string>();
-  cmd->add_option("FILE", *input, "the file to decode")->required();
-  cmd->add_option("OUT.f32", *output, "the raw float file to write")->required();
+  cmd->add_option("FILE", *input, "the file to decode; - reads standard input")->required();
+  cmd->add_option("OUT.f32", *output, "the raw float file to write; - writes standard output")->required();
   cmd->callback([&options, &exitCode, input, output] { exitCode = decode(options, *input, *output); });
 }};
 

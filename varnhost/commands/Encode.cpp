@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ExportOptions.h"
+#include "host/FileProblem.h"
 #include "host/HostSampleCodec.h"
 #include "host/HostSession.h"
 
@@ -75,9 +76,11 @@ int encode(const GlobalOptions& options, const EncodeArgs& args) {
   applyExportOptions(args.exportOptions, target);
   if (args.formatCode) target.formatCode = *args.formatCode;
 
-  const std::uint64_t bytes = std::filesystem::file_size(args.input);
-  const std::uint64_t frames = framesIn(args.input, bytes, args.channels);
-  const MappedInput in(args.input, bytes);
+  const InputPath input(args.input);
+  if (const std::optional<std::string> problem = readProblem(input.path(), input.shown())) throw FileProblem(*problem);
+  const std::uint64_t bytes = std::filesystem::file_size(input.path());
+  const std::uint64_t frames = framesIn(input.shown(), bytes, args.channels);
+  const MappedInput in(input.path(), bytes);
 
   HostSession session(options.pluginPath);
   HostFormat format(nullptr, &session.sink());
@@ -89,8 +92,9 @@ int encode(const GlobalOptions& options, const EncodeArgs& args) {
   format.settingsText = target.settingsText;
   format.duration = static_cast<std::int64_t>(frames);
 
-  ExportSession exportSession(session, args.output, format, target.sampleType());
-  return runExport(exportSession, args.output, frames, args.rate, "encode",
+  OutputPath output(args.output);
+  ExportSession exportSession(session, output.path(), format, target.sampleType());
+  return runExport(exportSession, output, frames, args.rate, "encode",
                    [&](ExportSession& out, std::uint64_t first, std::uint64_t count) {
                      return out.writeFloat({in.data() + first * args.channels, count * args.channels});
                    });
@@ -99,8 +103,9 @@ int encode(const GlobalOptions& options, const EncodeArgs& args) {
 const CommandRegistration kEncode{"encode", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
   auto* cmd = app.add_subcommand("encode", "write raw interleaved 32-bit float as a new file");
   auto args = std::make_shared<EncodeArgs>();
-  cmd->add_option("IN.f32", args->input, "raw interleaved 32-bit float, native endian")->required();
-  cmd->add_option("OUT.wav", args->output, "the file to write")->required();
+  cmd->add_option("IN.f32", args->input, "raw interleaved 32-bit float, native endian; - reads standard input")
+      ->required();
+  cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
   cmd->add_option("--rate", args->rate, "sample rate in Hz")->required()->check(CLI::Range(1u, 0xFFFFFFFFu));
   cmd->add_option("--channels", args->channels, "channels per frame")->required()->check(CLI::Range(1u, kMaxChannels));
   cmd->add_option("--labels", args->labels, "host channel labels, one per channel")->delimiter(',');

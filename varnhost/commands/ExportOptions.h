@@ -9,6 +9,7 @@
 #include "Command.h"
 #include "host/ExportSession.h"
 #include "host/ExportTarget.h"
+#include "host/StandardStreams.h"
 
 namespace varnhost {
 
@@ -27,8 +28,9 @@ void applyExportOptions(const ExportOptions& options, ExportTarget& target);
 using BlockWriter = std::function<std::int32_t(ExportSession& session, std::uint64_t first, std::uint64_t count)>;
 
 // The whole export after the format is set: start, the blocks of framesPerBlock frames with a progress bar,
-// finish, and one line on standard output about the file. Returns the exit code.
-int runExport(ExportSession& session, const std::string& path, std::uint64_t frames, std::uint32_t sampleRate,
+// finish, delivery to standard output for "-", and one line about the file (on standard output, or on
+// standard error when the file went there). Returns the exit code; a refusal adds what the host knows of why.
+int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, std::uint32_t sampleRate,
               const char* label, const BlockWriter& writeBlock);
 
 }  // namespace varnhost

@@ -1,4 +1,5 @@
 // varnhost info: what the plug-in reports when it opens a file (selectors 5 and 6), as text or as JSON.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include "host/HostSampleCodec.h"
 #include "host/HostSession.h"
 #include "host/OpenedFile.h"
+#include "host/StandardStreams.h"
 
 namespace varnhost {
 
@@ -94,10 +96,14 @@ void printInfoText(const std::string& path, const OpenedFile& file) {
 }
 
 int info(const GlobalOptions& options, const std::vector<std::string>& paths, bool json) {
+  if (std::count_if(paths.begin(), paths.end(), namesStandardStream) > 1) {
+    throw UsageError("standard input (-) can be read only once");
+  }
   HostSession session(options.pluginPath);
   int exitCode = kExitOk;
   for (const std::string& path : paths) {
-    const OpenedFile file(session, path);
+    const InputPath input(path);
+    const OpenedFile file(session, input.path());
     if (json) {
       // One compact object a line, so that several files read as JSON Lines.
       writeInfoJson(std::cout, path, file);
@@ -105,7 +111,7 @@ int info(const GlobalOptions& options, const std::vector<std::string>& paths, bo
     } else if (file.isOpen()) {
       printInfoText(path, file);
     }
-    if (!file.isOpen()) exitCode = exitCodeOf(file.result(), "opening", path);
+    if (!file.isOpen()) exitCode = openRefused(file.result(), input.path(), input.shown());
   }
   return exitCode;
 }
@@ -114,7 +120,7 @@ const CommandRegistration kInfo{"info", [](CLI::App& app, const GlobalOptions& o
   auto* cmd = app.add_subcommand("info", "open files and print what the plug-in reports about them");
   auto paths = std::make_shared<std::vector<std::string>>();
   auto json = std::make_shared<bool>(false);
-  cmd->add_option("FILE", *paths, "the files to open")->required();
+  cmd->add_option("FILE", *paths, "the files to open; - reads standard input")->required();
   cmd->add_flag("--json", *json, "print one JSON object a line for each file");
   cmd->callback([&options, &exitCode, paths, json] { exitCode = info(options, *paths, *json); });
 }};

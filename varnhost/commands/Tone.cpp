@@ -67,9 +67,10 @@ int tone(const GlobalOptions& options, const ToneArgs& args) {
   format.settingsText = target.settingsText;
   format.duration = static_cast<std::int64_t>(frames);
 
-  ExportSession exportSession(session, args.output, format, target.sampleType());
+  OutputPath output(args.output);
+  ExportSession exportSession(session, output.path(), format, target.sampleType());
   std::vector<float> block(ExportSession::framesPerBlock(channels) * channels);
-  return runExport(exportSession, args.output, frames, rate, "tone",
+  return runExport(exportSession, output, frames, rate, "tone",
                    [&](ExportSession& out, std::uint64_t first, std::uint64_t count) {
                      fillTone(block, first, count, channels, rate);
                      return out.writeFloat({block.data(), count * channels});
@@ -79,7 +80,7 @@ int tone(const GlobalOptions& options, const ToneArgs& args) {
 const CommandRegistration kTone{"tone", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
   auto* cmd = app.add_subcommand("tone", "write a test tone (440 Hz times the channel number) as a new file");
   auto args = std::make_shared<ToneArgs>();
-  cmd->add_option("OUT.wav", args->output, "the file to write")->required();
+  cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
   cmd->add_option("--seconds", args->seconds, "length in seconds")->capture_default_str()->check(CLI::NonNegativeNumber);
   cmd->add_option("--rate", args->rate, "sample rate in Hz (default: the plug-in's proposal)")
       ->check(CLI::Range(1u, 0xFFFFFFFFu));

@@ -184,6 +184,14 @@ std::optional<std::int32_t> parseSampleType(std::string_view text) {
   return number;
 }
 
+std::string namedSampleTypes() {
+  std::string out;
+  for (const NamedType& named : kNames) {
+    out += (out.empty() ? "" : ", ") + std::string(named.name) + " (" + std::to_string(named.type) + ")";
+  }
+  return out;
+}
+
 std::string sampleTypeName(std::int32_t sampleType) {
   for (const NamedType& named : kNames) {
     if (named.type == sampleType) return std::string(named.name);

@@ -39,6 +39,9 @@ enum HostSampleType : std::int32_t {
 // reached from the command line. nullopt for anything else.
 std::optional<std::int32_t> parseSampleType(std::string_view text);
 
+// Every named type with its number, for messages: "u8 (1), s16 (2), ...".
+std::string namedSampleTypes();
+
 // The name of a sample type for printing; the decimal number for a type without a name.
 std::string sampleTypeName(std::int32_t sampleType);
 

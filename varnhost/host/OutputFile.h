@@ -1,20 +1,23 @@
 #pragma once
-// A file the host writes in large pieces (decoded samples, extracted blocks): created or truncated at
-// construction, each write(2) looping only over short writes, so one chunk is one system call.
+// A file the host writes in large pieces (decoded samples, extracted blocks), or standard output for "-":
+// created or truncated at construction, each write(2) looping only over short writes, so one chunk is one system call.
 #include <cstddef>
 #include <string>
 
 namespace varnhost {
 
+// Writes all of the bytes to the descriptor, looping over short writes; throws FileProblem naming `shown`.
+void writeAll(int fd, const void* data, std::size_t size, const std::string& shown);
+
 class OutputFile {
  public:
-  // Throws std::runtime_error when the file cannot be created.
+  // Throws FileProblem when the file cannot be created.
   explicit OutputFile(const std::string& path);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Throws std::runtime_error when the bytes cannot all be written.
+  // Throws FileProblem when the bytes cannot all be written.
   void write(const void* data, std::size_t size);
 
  private:

@@ -1,0 +1,26 @@
+#pragma once
+// What is wrong with a path the host reads or writes, in the system's words: found by the host itself, after
+// the plug-in has given its own message, or before the plug-in is asked at all when the host handles the file.
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace varnhost {
+
+// A file the host could not read or write; main prints it and exits 1.
+struct FileProblem : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// "cannot read NAME: REASON" when the path cannot be opened for reading as a file, else nothing.
+std::optional<std::string> readProblem(const std::string& path, const std::string& shown);
+// "cannot write NAME: REASON" when a file cannot be created or replaced at the path, else nothing. Looks only:
+// it creates nothing.
+std::optional<std::string> writeProblem(const std::string& path, const std::string& shown);
+// Why writing to a file that was open for writing stopped: a full file system, the file gone, or nothing known.
+std::optional<std::string> writeStopped(const std::string& path, const std::string& shown);
+
+// "NAME: REASON" for the system error number.
+std::string systemProblem(const std::string& what, const std::string& shown, int error);
+
+}  // namespace varnhost

@@ -1,0 +1,56 @@
+#pragma once
+// "-" as a file argument: standard input or standard output. The plug-in opens files by path and seeks in them
+// (a WAV header is fixed up once the samples are written), so a stream passes through a temporary file: input
+// is copied into one before the plug-in opens it, output is written to one and copied to standard output once
+// the plug-in has finished it. A pipe or FIFO named by its path (/dev/stdin, say) is copied the same way.
+#include <string>
+
+namespace varnhost {
+
+inline constexpr const char* kStandardStreamArgument = "-";
+bool namesStandardStream(const std::string& argument);
+
+// An input argument as the plug-in reads it.
+class InputPath {
+ public:
+  // Copies standard input, or a pipe, into an unnamed temporary file; throws FileProblem when that fails.
+  explicit InputPath(const std::string& argument);
+  ~InputPath();
+  InputPath(const InputPath&) = delete;
+  InputPath& operator=(const InputPath&) = delete;
+
+  // The path to hand the plug-in.
+  const std::string& path() const { return path_; }
+  // The name to show in messages: the argument, or "standard input".
+  const std::string& shown() const { return shown_; }
+
+ private:
+  std::string path_;
+  std::string shown_;
+  int spool_ = -1;
+};
+
+// An output argument as the plug-in writes it.
+class OutputPath {
+ public:
+  explicit OutputPath(const std::string& argument);
+  // A temporary file not delivered is removed.
+  ~OutputPath();
+  OutputPath(const OutputPath&) = delete;
+  OutputPath& operator=(const OutputPath&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& shown() const { return shown_; }
+  bool toStandardOutput() const { return !spool_.empty(); }
+  // Copies the finished temporary file to standard output and removes it; nothing for a named file. Throws
+  // FileProblem when standard output takes not all of it.
+  void deliver();
+
+ private:
+  std::string target_;  // the argument: "-", or a device or FIFO to copy into
+  std::string path_;
+  std::string shown_;
+  std::string spool_;
+};
+
+}  // namespace varnhost
