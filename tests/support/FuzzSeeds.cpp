@@ -146,6 +146,13 @@ std::vector<FuzzSeed> fuzzSeeds() {
                            .bytes()},
       {"no-data-chunk", WavBuilder().chunk("fmt ", pcm(2, 44100, 2, 16)).bytes()},
       {"not-wave", WavBuilder("RIFF", "AVI ").chunk("fmt ", pcm(2, 44100, 2, 16)).bytes()},
+      {"data-size-unknown", WavBuilder()
+                                .riffSize(0xFFFFFFFF)
+                                .chunk("fmt ", pcm(2, 44100, 2, 16))
+                                .chunkWithSize("data", 0xFFFFFFFF, s16)
+                                .bytes()},
+      {"header-unfinished", WavBuilder().riffSize(0).chunk("fmt ", pcm(2, 44100, 2, 16)).chunkWithSize("data", 0, s16).bytes()},
+      {"zeros-after-data", WavBuilder().chunk("fmt ", pcm(2, 44100, 2, 16)).chunk("data", s16).raw(filled(4096)).bytes()},
   };
 }
 
