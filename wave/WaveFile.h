@@ -12,13 +12,14 @@
 #include "wave/RiffChunkWriter.h"
 #include "wave/WaveError.h"
 #include "wave/WaveFormat.h"
+#include "wave/WriteDestination.h"
 
 namespace varn {
 
 class WaveFile {
  public:
   WaveFile() = default;
-  ~WaveFile();  // closes a writer that is still open with a sample count of 0
+  ~WaveFile();  // closes a writer that is still open with a sample count of 0; an unfinished replacement goes
   WaveFile(const WaveFile&) = delete;
   WaveFile& operator=(const WaveFile&) = delete;
 
@@ -43,12 +44,14 @@ class WaveFile {
   bool openMode = false;  // selects stream flag 2 instead of 1
 
   // ---- writing state
+  WriteDestination writeDestination;
   RiffChunkWriter writer;
   WaveFormat writeFormat;
   std::uint64_t dataChunkPosition = 0;
   std::uint64_t openChunkPosition = 0;
   std::uint64_t dataChunkStartOffset = 0;
   std::uint64_t bytesWritten = 0;
+  bool sampleBytesLost = false;  // a sample write failed in the stream and no later write took its place
 
   // ---- reading
   std::int64_t frameCount() const;

@@ -98,10 +98,13 @@ std::unique_ptr<WaveFile> createWaveFileForWriting(const tovcore::UString& path,
     return nullptr;
   }
   try {
-    tovcore::File target(path);
-    if (target.Exists()) target.Delete();
     auto file = std::make_unique<WaveFile>();
-    if (!file->openForWriting(target, wf, openMode, errorCode)) return nullptr;
+    // An existing file is not deleted: a complete export takes its place when it finishes.
+    if (!file->writeDestination.prepare(tovcore::File(path))) {
+      errorCode = kWaveCreateFailed;
+      return nullptr;
+    }
+    if (!file->openForWriting(file->writeDestination.file(), wf, openMode, errorCode)) return nullptr;
     return file;
   } catch (const std::exception&) {
     errorCode = kWaveCreateFailed;
@@ -178,8 +181,10 @@ bool WaveFile::writeSampleBytes(std::uint64_t offset, std::int32_t count, const 
     if (out.GetPos() != target) out.SetPos(target);
     out.WriteBlock(bytes, static_cast<std::uint32_t>(count));
     bytesWritten = openMode ? offset + length : bytesWritten + length;
+    sampleBytesLost = false;
     return true;
   } catch (const std::exception&) {
+    sampleBytesLost = true;
     errorCode = kWaveWriteFailed;
     return false;
   }
@@ -216,10 +221,12 @@ bool WaveFile::completeFile() {
   const std::uint64_t sampleCount = frameBytes == 0 ? 0 : bytesWritten / frameBytes;
   try {
     writer.closeWriter(sampleCount);
-    return true;
   } catch (const std::exception&) {
     return false;
   }
+  // A file that lost a block takes no other file's place, even when the host finishes it all the same.
+  if (writeDestination.replaces() && sampleBytesLost) return false;
+  return writeDestination.commit();
 }
 
 }  // namespace varn

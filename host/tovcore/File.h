@@ -18,6 +18,7 @@ class TOV_API File {
   std::uint64_t Size(int flags) const;
 
   const UString& Path() const { return path_; }
+  // The bytes the OS gets; empty when the path has no byte form that names exactly it (then no file).
   const std::string& NativePath() const { return native_; }
 
  private:

@@ -11,7 +11,9 @@ using UString = std::u16string;
 
 TOV_API UString AsciiToUTF16(const char* text, std::size_t length);
 TOV_API UString AsciiToUTF16(const std::string& text);
-// Lossy narrowing for diagnostics and for paths handed to the OS (UTF-16 → UTF-8).
+// UTF-8 ↔ UTF-16. Bytes that are not well-formed UTF-8 become lone surrogates U+DC80…U+DCFF (one a byte)
+// and narrow back to themselves, so any byte string survives the trip both ways. Narrowing any other lone
+// surrogate gives U+FFFD: such text has no byte form (File refuses it as a path).
 TOV_API std::string UTF16ToUTF8(const UString& text);
 TOV_API UString UTF8ToUTF16(const std::string& text);
 

@@ -10,7 +10,21 @@
 
 namespace tovcore {
 
-File::File(const UString& path) : path_(path), native_(UTF16ToUTF8(path)) {}
+namespace {
+
+// The bytes the OS gets for a path, or "" when the text has none that stand for exactly it: a NUL would end
+// the name early, and a lone surrogate that escapes no byte (or escapes bytes that form UTF-8 after all)
+// would narrow to the name of some other file.
+std::string nativePathOf(const UString& path) {
+  if (path.find(u'\0') != UString::npos) return {};
+  std::string native = UTF16ToUTF8(path);
+  if (UTF8ToUTF16(native) != path) return {};
+  return native;
+}
+
+}  // namespace
+
+File::File(const UString& path) : path_(path), native_(nativePathOf(path)) {}
 
 bool File::Exists() const {
   struct stat st {};
@@ -19,10 +33,10 @@ bool File::Exists() const {
 
 void File::Create(bool failIfExists) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
-  const int fd = ::open(native_.c_str(), flags, 0666);
+  const int fd = native_.empty() ? -1 : ::open(native_.c_str(), flags, 0666);
   if (fd < 0) {
     ThrowError(0, "$$$/tovcore/file/Error/Create=Cannot create the file @0: @1", 105, 50, true, {path_},
-               {UTF8ToUTF16(std::strerror(errno))}, {}, {});
+               {UTF8ToUTF16(std::strerror(native_.empty() ? EINVAL : errno))}, {}, {});
   }
   ::close(fd);
 }

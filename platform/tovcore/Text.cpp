@@ -16,6 +16,72 @@ UString AsciiToUTF16(const char* text, std::size_t length) {
 
 UString AsciiToUTF16(const std::string& text) { return AsciiToUTF16(text.data(), text.size()); }
 
+namespace {
+
+// Bytes that are not well-formed UTF-8 (a stray or truncated sequence, an overlong form, an encoded surrogate,
+// a value past U+10FFFF) travel as lone surrogates U+DC80…U+DCFF, one a byte, the way other runtimes escape
+// them; narrowing turns them back. So every byte string a file name can hold reaches UTF-16 and returns as
+// itself, and no two names meet in one.
+constexpr std::uint32_t kByteEscape = 0xDC00;
+
+bool isEscapedByte(std::uint32_t unit) { return unit >= kByteEscape + 0x80 && unit <= kByteEscape + 0xFF; }
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The code point of the well-formed sequence at text[i], and its length; length 0 when there is none.
+std::uint32_t decodeSequence(const std::string& text, std::size_t i, std::size_t& length) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  length = 0;
+  if (b < 0x80) {
+    length = 1;
+    return b;
+  }
+  std::size_t extra = 0;
+  std::uint32_t smallest = 0;  // below it a sequence of this length is overlong
+  if ((b & 0xE0) == 0xC0) {
+    extra = 1;
+    smallest = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    extra = 2;
+    smallest = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    extra = 3;
+    smallest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() - i <= extra) return 0;
+  std::uint32_t c = b & (0x3Fu >> extra);
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if (!isContinuation(next)) return 0;
+    c = (c << 6) | (next & 0x3Fu);
+  }
+  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  length = extra + 1;
+  return c;
+}
+
+void appendUTF8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
 std::string UTF16ToUTF8(const UString& text) {
   std::string out;
   out.reserve(text.size());
@@ -24,24 +90,13 @@ std::string UTF16ToUTF8(const UString& text) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
       ++i;
+    } else if (isEscapedByte(c)) {
+      out.push_back(static_cast<char>(c - kByteEscape));
+      continue;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;  // a lone surrogate has no UTF-8 form
+      c = 0xFFFD;  // a lone surrogate that stands for no byte has no UTF-8 form
     }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    appendUTF8(out, c);
   }
   return out;
 }
@@ -49,31 +104,14 @@ std::string UTF16ToUTF8(const UString& text) {
 UString UTF8ToUTF16(const std::string& text) {
   UString out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::uint32_t c = 0xFFFD;
-    std::size_t extra = 0;
-    if (b < 0x80) {
-      c = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F;
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07;
-      extra = 3;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 0;
+    std::uint32_t c = decodeSequence(text, i, length);
+    if (length == 0) {
+      c = kByteEscape + static_cast<unsigned char>(text[i]);
+      length = 1;
     }
-    ++i;
-    for (std::size_t k = 0; k < extra; ++k, ++i) {
-      if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-        c = 0xFFFD;
-        break;
-      }
-      c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
+    i += length;
     if (c >= 0x10000) {
       c -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "ExportFiles.h"
@@ -242,6 +243,59 @@ TEST(ConvertCli, ToAnotherTypeAndLargeFileMode) {
   EXPECT_EQ(info["frames"], 800);
   EXPECT_EQ(compareDecodings(decodeWithVarnhost(source, scratch.path("a.f32")),
                              decodeWithVarnhost(out, scratch.path("b.f32")), 0), "");
+}
+
+struct SpellingCase {
+  const char* what;
+  std::string output;  // within the scratch folder, naming the input one way or another
+};
+
+// A short mono file at d/NAME of the scratch folder, for convert to read.
+std::filesystem::path encodedInFolderD(const ScratchDir& scratch, const std::string& name) {
+  writeFloats(scratch.path("in.f32"), edgeSignal(100, 1));
+  std::filesystem::create_directory(scratch.path("d"));
+  const auto input = scratch.path("d") / name;
+  EXPECT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + " " + q(input) + " --rate 8000 --channels 1").status, 0);
+  return input;
+}
+
+// Convert refuses to write over the file it reads, however the output names it.
+TEST(ConvertCli, RefusesToReplaceItsInputUnderAnyName) {
+  ScratchDir scratch;
+  const auto input = encodedInFolderD(scratch, "in.wav");
+  std::filesystem::create_symlink("in.wav", scratch.path("d") / "link.wav");
+  std::filesystem::create_hard_link(input, scratch.path("hard.wav"));
+  const Bytes before = readFile(input);
+  const SpellingCase cases[] = {
+      {"another spelling of the path", "d/./../d/in.wav"},
+      {"a symbolic link", "d/link.wav"},
+      {"a hard link", "hard.wav"},
+  };
+  for (const SpellingCase& c : cases) {
+    const CommandResult run = varnhost("convert " + q(input) + " " + q(scratch.dir() / c.output));
+    EXPECT_EQ(run.status, 2) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find("would replace the input"), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_EQ(readFile(input), before) << c.what;
+  }
+}
+
+// Bytes that only look like a slash once misread as UTF-8 are part of a name of their own, not the input's.
+TEST(ConvertCli, AnOverlongSlashIsNoSpellingOfTheInput) {
+  ScratchDir scratch;
+  const auto input = encodedInFolderD(scratch, "x.wav");
+  const Bytes before = readFile(input);
+  const auto inode = [](const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const ino_t inputInode = inode(input);
+  const auto output = scratch.path("d\xc0\xafx.wav");
+  const CommandResult run = varnhost("convert " + q(input) + " " + q(output) + " --sample-type s24");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(input), before);
+  EXPECT_EQ(inode(input), inputInode);
+  // info --json shows the name made printable, whatever its bytes.
+  EXPECT_EQ(fileInfo(output)["sampleType"], 20);
 }
 
 TEST(ToneCli, DefaultsToThePluginsProposal) {

@@ -1,6 +1,8 @@
 // Text, numbers, localization, GUIDs and the host error as the plug-in relies on them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tovcore/Error.h"
 #include "tovcore/File.h"
 #include "tovcore/Guid.h"
@@ -46,6 +48,72 @@ TEST(Text, Utf8AndUtf16RoundTrip) {
   const std::string text = "Pfad/äöü/日本/𝄞.wav";
   EXPECT_EQ(tovcore::UTF16ToUTF8(tovcore::UTF8ToUTF16(text)), text);
   EXPECT_EQ(tovcore::AsciiToUTF16("wav", 3), u"wav");
+}
+
+struct BytesCase {
+  const char* what;
+  std::string bytes;
+  UString text;  // what the bytes become
+};
+
+// A Linux file name is any byte string: what is not well-formed UTF-8 travels as one lone surrogate
+// U+DC80…U+DCFF a byte, and comes back as the same bytes.
+TEST(Text, EveryByteStringSurvivesTheTripThroughUtf16) {
+  const BytesCase cases[] = {
+      {"well-formed", "a\xc3\xa9\xe6\x97\xa5\xf0\x9d\x84\x9e", u"a\u00e9\u65e5\U0001D11E"},
+      {"a stray byte", "r\xff.wav", u"r\xdcff.wav"},
+      {"the encoding of U+FFFD is itself", "o\xef\xbf\xbd.wav", u"o\ufffd.wav"},
+      {"an overlong slash", "sub\xc0\xafx.wav", u"sub\xdcc0\xdcafx.wav"},
+      {"an overlong three-byte form", "\xe0\x80\xaf", u"\xdce0\xdc80\xdcaf"},
+      {"an overlong four-byte form", "\xf0\x80\x80\xaf", u"\xdcf0\xdc80\xdc80\xdcaf"},
+      {"an encoded surrogate", "\xed\xa0\x80", u"\xdced\xdca0\xdc80"},
+      {"an encoded escape", "\xed\xb2\x80", u"\xdced\xdcb2\xdc80"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", u"\xdcf4\xdc90\xdc80\xdc80"},
+      {"a lead byte no form has", "\xf8\x88\x80\x80\x80", u"\xdcf8\xdc88\xdc80\xdc80\xdc80"},
+      {"a truncated sequence before ASCII", "\xe2\x82x", u"\xdce2\xdc82x"},
+      {"a truncated sequence at the end", "x\xf0\x9f\x98", u"x\xdcf0\xdc9f\xdc98"},
+      {"a lone continuation byte", "\x80", u"\xdc80"},
+  };
+  for (const BytesCase& c : cases) {
+    EXPECT_EQ(tovcore::UTF8ToUTF16(c.bytes), c.text) << c.what;
+    EXPECT_EQ(tovcore::UTF16ToUTF8(c.text), c.bytes) << c.what;
+  }
+  for (int b = 1; b < 256; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    EXPECT_EQ(tovcore::UTF16ToUTF8(tovcore::UTF8ToUTF16(one)), one) << b;
+  }
+  // Text that never came from bytes still narrows to something printable.
+  EXPECT_EQ(tovcore::UTF16ToUTF8(u"\xd800x"), "\xef\xbf\xbdx");
+}
+
+// The file layer takes the host's text at its word: a name the bytes cannot spell exactly names no file,
+// rather than another file that happens to be spelt the same after narrowing.
+TEST(File, ANameWithoutAnExactByteFormNamesNoFile) {
+  const std::string folder = std::string(VARNWAV_BINARY_DIR) + "/";
+  const std::string replacement = folder + "file-test-\xef\xbf\xbd.bin";
+  const std::string nul = folder + "file-test-nul";
+  std::filesystem::remove(replacement);
+  std::filesystem::remove(nul);
+  const UString folderText = tovcore::UTF8ToUTF16(folder);
+  const UString cases[] = {
+      folderText + u"file-test-\xd800.bin",                  // a lone high surrogate
+      folderText + u"file-test-\xdcef\xdcbf\xdcbd.bin",      // escapes of bytes that are UTF-8 after all
+      folderText + UString(u"file-test-nul\0.bin", 18),     // a NUL ends a name early on its way down
+  };
+  for (const UString& path : cases) {
+    tovcore::File file(path);
+    EXPECT_FALSE(file.Exists());
+    EXPECT_THROW(file.Create(false), tovcore::Error);
+    EXPECT_FALSE(std::filesystem::exists(replacement));
+    EXPECT_FALSE(std::filesystem::exists(nul));
+  }
+  // A name with a stray byte is a file of its own.
+  tovcore::File stray(tovcore::UTF8ToUTF16(folder + "file-test-\xff.bin"));
+  stray.Delete();
+  stray.Create(true);
+  EXPECT_TRUE(std::filesystem::exists(folder + "file-test-\xff.bin"));
+  EXPECT_FALSE(std::filesystem::exists(replacement));
+  stray.Delete();
 }
 
 TEST(Localizer, GivesTheDefaultTextOrTheLoadedTranslation) {

@@ -3,15 +3,16 @@
 // metadata block (XMP and preserved chunks) in its place before or after the sample data.
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <vector>
 
 #include "ExportOptions.h"
 #include "host/HostSampleCodec.h"
 #include "host/HostSession.h"
 #include "host/OpenedFile.h"
+#include "tovcore/File.h"
 
 namespace varnhost {
 
@@ -63,9 +64,16 @@ class SourceBlocksFormat : public HostFormat {
   std::vector<ListedBlock> listed_;
 };
 
+// Whether two command-line names reach one file, compared as the plug-in will open them (the bytes the host's
+// UTF-16 path gives the OS) and by identity, device and inode, whatever links or spellings lead there.
 bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
+  const auto identity = [](const std::string& name, struct stat& st) {
+    const std::string native = tovcore::File(utf16(name)).NativePath();
+    return !native.empty() && ::stat(native.c_str(), &st) == 0;
+  };
+  struct stat first {};
+  struct stat second {};
+  return identity(a, first) && identity(b, second) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // Where source and target types are equal and the host handles the stored encoding on both sides, the stored

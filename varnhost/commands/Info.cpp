@@ -43,11 +43,16 @@ void writeBlocksJson(std::ostream& out, const std::vector<ListedBlock>& blocks) 
   out << ']';
 }
 
+// A file name need not be UTF-8 (nor a message that quotes it); JSON text must be, so stray bytes show as U+FFFD.
+std::string jsonText(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // One object per file; the format fields only when the plug-in opened it, the blocks last.
 void writeInfoJson(std::ostream& out, const std::string& path, const OpenedFile& file) {
   nlohmann::json head{{"file", path}, {"result", file.result()}, {"messages", messagesJson(file)}};
   if (!file.isOpen()) {
-    out << head;
+    out << jsonText(head);
     return;
   }
   const OpenedFileInfo& info = file.info();
@@ -64,7 +69,7 @@ void writeInfoJson(std::ostream& out, const std::string& path, const OpenedFile&
                {"labelCalls", labelCalls},
                {"settings", utf8(info.settingsText.c_str())},
                {"frames", info.frames}});
-  std::string text = head.dump();
+  std::string text = jsonText(head);
   text.pop_back();  // the closing brace: the blocks come before it
   out << text << ",\"blocks\":";
   writeBlocksJson(out, info.blocks);
