@@ -61,8 +61,11 @@ check: deps
 	$(MAKE) asan-test
 	$(MAKE) fuzz
 
+# BENCH_SIZE: MiB of the larger side of each job (default 512; 2048 shows that memory stays flat).
+BENCH_SIZE ?= 512
+BENCH_RUNS ?= 5
 bench: deps build
-	./bench/run-bench $(BUILD)
+	BENCH_SIZE=$(BENCH_SIZE) BENCH_RUNS=$(BENCH_RUNS) ./bench/run-bench $(BUILD)
 
 # The same tree as `cmake --install`: bin/, lib/varnwav/, include/varnwav/, lib/cmake/, lib/pkgconfig/, share/.
 install: build
