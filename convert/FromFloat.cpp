@@ -8,13 +8,13 @@ namespace varn {
 namespace {
 
 template <typename Scale>
-void fromFloat(const float* source, std::byte* destination, std::uint32_t frameCount, std::int32_t stride) {
+void fromFloat(const void* const* sources, std::byte* destination, std::uint32_t frameCount,
+               std::int32_t channelCount) {
   using Stored = typename Scale::Stored;
-  if (stride < 1) return;
-  stridedLoop<Interleaved::kDestination, Stored, sizeof(Stored)>(
-      frameCount, stride, [source](std::size_t i, std::size_t) { return source[i]; },
-      [](float sample) { return Scale::fromFloat(sample); },
-      [destination](std::size_t, std::size_t at, Stored value) { storeItem<Stored>(destination + at, value); });
+  interleavingLoop<Stored>(
+      frameCount, channelCount, sources, destination,
+      [](const void* channel, std::size_t i) { return static_cast<const float*>(channel)[i]; },
+      [](float sample) { return Scale::fromFloat(sample); });
 }
 
 }  // namespace

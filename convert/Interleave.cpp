@@ -8,67 +8,89 @@ namespace varn {
 
 namespace {
 
-// The bytes are copied, never interpreted. kStride > 0 fixes the stride at compile time (stereo, the common
-// case), so that the step is a constant; 0 takes it at run time. Strides of 1 never come here: they are one
-// memcpy.
-template <std::size_t kBytes, std::size_t kStride>
-void spreadItems(const std::byte* source, std::byte* destination, std::uint32_t frameCount, std::size_t stride) {
-  const std::size_t step = (kStride > 0 ? kStride : stride) * kBytes;
-  if constexpr (kBytes == 3) {
-    // A 3-byte item has no single move, and the byte after it in the destination belongs to another channel,
-    // which must stay untouched. Each item but the last is loaded with one 4-byte move (its own bytes and the
-    // next item's first, which is ignored) and stored as 2 + 1 bytes; the last has no next item to load with.
-    if (frameCount == 0) return;
-    const std::size_t last = frameCount - 1;
-    for (std::size_t i = 0; i < last; ++i) {
-      const auto item = loadItem<std::uint32_t>(source + i * kBytes);
-      std::byte* at = destination + i * step;
-      storeItem<std::uint16_t>(at, static_cast<std::uint16_t>(item));
-      at[2] = static_cast<std::byte>(item >> 16);
+// Items of 1, 2, 4 and 8 bytes are moved as unsigned integers of their size: copied, never interpreted.
+template <typename Bits>
+void interleaveWords(const void* const* sources, std::byte* destination, std::uint32_t frameCount,
+                     std::int32_t channelCount) {
+  if (channelCount == 1) {
+    std::memcpy(destination, sources[0], std::size_t{frameCount} * sizeof(Bits));
+    return;
+  }
+  interleavingLoop<Bits>(
+      frameCount, channelCount, sources, destination,
+      [](const void* channel, std::size_t i) {
+        return loadItem<Bits>(static_cast<const std::byte*>(channel) + i * sizeof(Bits));
+      },
+      [](Bits item) { return item; });
+}
+
+// A 3-byte item has no single move. In a stereo block of kBlockFrames frames staged locally, each item is
+// loaded with one 4-byte move (its own bytes and the next item's first) and stored with one 4-byte move whose
+// fourth byte the next store overwrites; the block then goes out in one move. A block never holds a source's
+// last item, whose 4-byte load would read past its buffer; those frames go byte by byte.
+void interleaveStereo24(const std::byte* left, const std::byte* right, std::byte* destination,
+                        std::uint32_t frameCount) {
+  constexpr std::size_t kItem = 3;
+  constexpr std::size_t kFrame = 2 * kItem;
+  std::size_t i = 0;
+  for (; i + kBlockFrames < frameCount; i += kBlockFrames) {
+    std::byte out[kBlockFrames * kFrame + 1];
+    for (std::size_t k = 0; k < kBlockFrames; ++k) {
+      storeItem<std::uint32_t>(out + k * kFrame, loadItem<std::uint32_t>(left + (i + k) * kItem));
+      storeItem<std::uint32_t>(out + k * kFrame + kItem, loadItem<std::uint32_t>(right + (i + k) * kItem));
     }
-    std::memcpy(destination + last * step, source + last * kBytes, kBytes);
-  } else {
-    // A fixed-size memcpy of 1, 2, 4 or 8 bytes is one move.
-    for (std::size_t i = 0; i < frameCount; ++i) std::memcpy(destination + i * step, source + i * kBytes, kBytes);
+    std::memcpy(destination + i * kFrame, out, kBlockFrames * kFrame);
+  }
+  for (; i < frameCount; ++i) {
+    std::memcpy(destination + i * kFrame, left + i * kItem, kItem);
+    std::memcpy(destination + i * kFrame + kItem, right + i * kItem, kItem);
   }
 }
 
-template <std::size_t kBytes>
-void interleaveItems(const std::byte* source, std::byte* destination, std::uint32_t frameCount,
-                     std::int32_t stride) {
-  switch (stride) {
-    case 1:
-      std::memcpy(destination, source, std::size_t{frameCount} * kBytes);
-      return;
-    case 2:
-      spreadItems<kBytes, 2>(source, destination, frameCount, 2);
-      return;
-    default:
-      spreadItems<kBytes, 0>(source, destination, frameCount, static_cast<std::size_t>(stride));
-      return;
+void interleave24(const void* const* sources, std::byte* destination, std::uint32_t frameCount,
+                  std::int32_t channelCount) {
+  constexpr std::size_t kItem = 3;
+  if (channelCount == 2) {
+    interleaveStereo24(static_cast<const std::byte*>(sources[0]), static_cast<const std::byte*>(sources[1]),
+                       destination, frameCount);
+    return;
+  }
+  const auto channels = static_cast<std::size_t>(channelCount);
+  if (channels == 1) {
+    std::memcpy(destination, sources[0], std::size_t{frameCount} * kItem);
+    return;
+  }
+  for (std::size_t first = 0; first < frameCount; first += kBlockFrames) {
+    const std::size_t end = first + kBlockFrames < frameCount ? first + kBlockFrames : frameCount;
+    for (std::size_t c = 0; c < channels; ++c) {
+      const auto* source = static_cast<const std::byte*>(sources[c]);
+      for (std::size_t i = first; i < end; ++i) {
+        std::memcpy(destination + (i * channels + c) * kItem, source + i * kItem, kItem);
+      }
+    }
   }
 }
 
 }  // namespace
 
-void interleaveStored(const std::byte* source, std::byte* destination, std::uint32_t frameCount,
-                      std::int32_t stride, std::uint32_t bytesPerSample) {
-  if (stride < 1) return;
+void interleaveStored(const void* const* sources, std::byte* destination, std::uint32_t frameCount,
+                      std::int32_t channelCount, std::uint32_t bytesPerSample) {
+  if (channelCount < 1) return;
   switch (bytesPerSample) {
     case 1:
-      interleaveItems<1>(source, destination, frameCount, stride);
+      interleaveWords<std::uint8_t>(sources, destination, frameCount, channelCount);
       return;
     case 2:
-      interleaveItems<2>(source, destination, frameCount, stride);
+      interleaveWords<std::uint16_t>(sources, destination, frameCount, channelCount);
       return;
     case 3:
-      interleaveItems<3>(source, destination, frameCount, stride);
+      interleave24(sources, destination, frameCount, channelCount);
       return;
     case 4:
-      interleaveItems<4>(source, destination, frameCount, stride);
+      interleaveWords<std::uint32_t>(sources, destination, frameCount, channelCount);
       return;
     case 8:
-      interleaveItems<8>(source, destination, frameCount, stride);
+      interleaveWords<std::uint64_t>(sources, destination, frameCount, channelCount);
       return;
     default:
       return;

@@ -1,5 +1,5 @@
 #pragma once
-// The one loop every converter runs: it walks one channel of interleaved items, frame after frame.
+// The loops every converter runs: out of interleaved frames one channel at a time, into them all channels at once.
 //
 // Items are moved between byte buffers and values with memcpy of the whole item, which compiles to a plain
 // (unaligned) load or store on little-endian machines; the buffers are never cast to wider types. On a
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 #include "wave/LittleEndian.h"
 
@@ -72,7 +73,7 @@ inline void stridedLoopFixed(std::uint32_t frameCount, std::int32_t stride, Read
   for (; i < frameCount; ++i) write(i, i * byteStep, convert(read(i, i * byteStep)));
 }
 
-// The one loop of every converter: frame i of one channel is read with read(i, at), turned into an Out by
+// The loop of every converter out of interleaved frames: frame i of one channel is read with read(i, at), turned into an Out by
 // convert, and written with write(i, at, value). One side is contiguous (indexed by i), the other (kSide)
 // interleaved: at = i * stride * kStridedItemBytes is the byte offset of frame i's item there.
 // stride: items per frame, at least 1 (the channel count).
@@ -88,6 +89,75 @@ inline void stridedLoop(std::uint32_t frameCount, std::int32_t stride, Read read
       return;
     default:
       stridedLoopFixed<kSide, Out, kStridedItemBytes, 0>(frameCount, stride, read, convert, write);
+      return;
+  }
+}
+
+// The loop of every converter into interleaved frames: all channels of a block in one pass, so that the block
+// is written once, front to back, instead of once per channel with gaps. sources[c] is channel c's contiguous
+// buffer; read(sources[c], i) gives its frame i, convert turns that into an Out, stored as an item of frame i.
+//
+// kChannels > 0 fixes the channel count at compile time (mono and stereo): the channel addresses are held in
+// locals, so that the compiler sees plain streams, and a block of kBlockFrames whole frames is staged in a
+// local array and stored in one move. 0 takes the count at run time and walks a block of frames one channel
+// at a time, so that each source is read in runs while the writes stay within the block.
+template <typename Out, std::int32_t kChannels, typename Read, typename Convert>
+inline void interleavingLoopFixed(std::uint32_t frameCount, std::size_t channels, const void* const* sources,
+                                  std::byte* destination, Read& read, Convert& convert) {
+  if constexpr (kChannels > 0) {
+    constexpr auto kCount = static_cast<std::size_t>(kChannels);
+    const void* channel[kCount];
+    for (std::size_t c = 0; c < kCount; ++c) channel[c] = sources[c];
+    // Each frame's channels spelt out one by one: a loop over them here would keep the vectorizer away.
+    const auto convertFrame = [&]<std::size_t... kC>(Out* frame, std::size_t i, std::index_sequence<kC...>) {
+      ((frame[kC] = convert(read(channel[kC], i))), ...);
+    };
+    std::size_t i = 0;
+    for (; i + kBlockFrames <= frameCount; i += kBlockFrames) {
+      Out out[kBlockFrames * kCount];
+      for (std::size_t k = 0; k < kBlockFrames; ++k) {
+        convertFrame(out + k * kCount, i + k, std::make_index_sequence<kCount>{});
+      }
+      std::byte* at = destination + i * kCount * sizeof(Out);
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, out, sizeof out);
+      } else {
+        for (std::size_t n = 0; n < kBlockFrames * kCount; ++n) storeItem<Out>(at + n * sizeof(Out), out[n]);
+      }
+    }
+    for (; i < frameCount; ++i) {
+      for (std::size_t c = 0; c < kCount; ++c) {
+        storeItem<Out>(destination + (i * kCount + c) * sizeof(Out), convert(read(channel[c], i)));
+      }
+    }
+  } else {
+    const std::size_t frameBytes = channels * sizeof(Out);
+    for (std::size_t first = 0; first < frameCount; first += kBlockFrames) {
+      const std::size_t end = first + kBlockFrames < frameCount ? first + kBlockFrames : frameCount;
+      for (std::size_t c = 0; c < channels; ++c) {
+        const void* channel = sources[c];
+        std::byte* at = destination + c * sizeof(Out);
+        for (std::size_t i = first; i < end; ++i) storeItem<Out>(at + i * frameBytes, convert(read(channel, i)));
+      }
+    }
+  }
+}
+
+// channels: items per frame, at least 1 (nothing is written otherwise).
+template <typename Out, typename Read, typename Convert>
+inline void interleavingLoop(std::uint32_t frameCount, std::int32_t channels, const void* const* sources,
+                             std::byte* destination, Read read, Convert convert) {
+  switch (channels) {
+    case 1:
+      interleavingLoopFixed<Out, 1>(frameCount, 1, sources, destination, read, convert);
+      return;
+    case 2:
+      interleavingLoopFixed<Out, 2>(frameCount, 2, sources, destination, read, convert);
+      return;
+    default:
+      if (channels < 1) return;
+      interleavingLoopFixed<Out, 0>(frameCount, static_cast<std::size_t>(channels), sources, destination, read,
+                                    convert);
       return;
   }
 }

@@ -51,20 +51,21 @@ std::int32_t VarnWavInterface::writeSamples(WaveFileWrapper* handle, varnapi::Wr
     if (block == nullptr) return kResultBadArgument;
   } else {
     interleaved.reset(new (std::nothrow) std::byte[static_cast<std::size_t>(total)]);
-    if (!interleaved) return kResultBadArgument;
+    const auto count = static_cast<std::size_t>(channels);
+    std::unique_ptr<const void*[]> buffers(new (std::nothrow) const void*[count]);
+    if (!interleaved || !buffers) return kResultBadArgument;
+    // Every buffer first, in file channel order, so that one pass interleaves all channels of the block.
+    for (std::size_t channel = 0; channel < count; ++channel) {
+      const std::uint64_t source = channel < handle->channelMap.size() ? handle->channelMap[channel] : channel;
+      buffers[channel] = request->getChannelBuffer(static_cast<std::uint32_t>(source));
+      if (buffers[channel] == nullptr) return kResultBadArgument;
+    }
     const auto frameCount = static_cast<std::uint32_t>(frames);
-    for (std::int32_t channel = 0; channel < channels; ++channel) {
-      const auto position = static_cast<std::size_t>(channel);
-      const std::uint64_t source = position < handle->channelMap.size() ? handle->channelMap[position] : position;
-      const void* buffer = request->getChannelBuffer(static_cast<std::uint32_t>(source));
-      if (buffer == nullptr) return kResultBadArgument;
-      std::byte* destination = interleaved.get() + position * static_cast<std::size_t>(sampleBytes);
-      if (converter != nullptr) {
-        converter(static_cast<const float*>(buffer), destination, frameCount, channels);
-      } else {
-        interleaveStored(static_cast<const std::byte*>(buffer), destination, frameCount, channels,
-                         static_cast<std::uint32_t>(sampleBytes));
-      }
+    if (converter != nullptr) {
+      converter(buffers.get(), interleaved.get(), frameCount, channels);
+    } else {
+      interleaveStored(buffers.get(), interleaved.get(), frameCount,
+                       channels, static_cast<std::uint32_t>(sampleBytes));
     }
     block = interleaved.get();
   }

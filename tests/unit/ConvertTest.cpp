@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/FromFloat.h"
@@ -138,14 +140,20 @@ TEST(Convert, StoredTypesHaveNoConverter) {
   }
 }
 
-// Runs the from-float converter of type for one sample at channel of a frame of stride items, written one
-// byte into an otherwise untouched buffer, and returns the whole frame.
-std::vector<std::byte> fromFloatFrame(std::int32_t type, float sample, std::int32_t stride, std::uint32_t channel) {
+// Runs the from-float converter of type over one mono sample, written one byte into an otherwise untouched
+// buffer, and returns the item.
+std::vector<std::byte> fromFloatItem(std::int32_t type, float sample) {
   const FromFloatConverter convert = fromFloatConverter(type);
   EXPECT_NE(convert, nullptr) << type;
-  std::vector<std::byte> frame(1 + static_cast<std::size_t>(stride) * itemBytes(type), kUntouched);
-  if (convert != nullptr) convert(&sample, frame.data() + 1 + channel * itemBytes(type), 1, stride);
+  std::vector<std::byte> frame(1 + itemBytes(type), kUntouched);
+  const void* sources[] = {&sample};
+  if (convert != nullptr) convert(sources, frame.data() + 1, 1, 1);
   return {frame.begin() + 1, frame.end()};
+}
+
+// Distinct contents for each channel of a test block: channel c, frame f.
+float channelSample(std::uint32_t c, std::uint32_t f) {
+  return static_cast<float>(f) / 64.0f - 0.25f - static_cast<float>(c) / 8.0f;
 }
 
 struct FromFloatCase {
@@ -188,29 +196,33 @@ TEST(ConvertFromFloat, ConvertsEachTypeByItsScale) {
       {"f64 widens exactly", kFloat64, 0.1f, le(static_cast<double>(0.1f))},
       {"f64 keeps range", kFloat64, -3.5f, le(-3.5)},
   };
-  for (const FromFloatCase& c : cases) EXPECT_EQ(fromFloatFrame(c.type, c.sample, 1, 0), c.expected) << c.label;
+  for (const FromFloatCase& c : cases) EXPECT_EQ(fromFloatItem(c.type, c.sample), c.expected) << c.label;
 }
 
-TEST(ConvertFromFloat, WritesOnlyItsChannelOfEachFrame) {
-  const std::uint32_t frames = 37;
-  for (const std::int32_t type : {kSInt32, kFloat64}) {
+TEST(ConvertFromFloat, PutsEveryChannelInItsPlaceInEachFrame) {
+  // 16 frames are one whole block of the mono and stereo loops, 37 whole blocks and a remainder; 3 and 5
+  // channels take the loop with a run-time count. A guard byte on each side catches a store past the block.
+  for (const std::int32_t type : {kSInt32, kFloat3232768, kFloat64, kSInt64}) {
     const std::uint32_t bytes = itemBytes(type);
-    for (const std::uint32_t channels : {1u, 2u, 3u}) {
-      const std::uint32_t channel = channels - 1;
-      std::vector<float> samples(frames);
-      for (std::uint32_t f = 0; f < frames; ++f) samples[f] = static_cast<float>(f) / 64.0f - 0.25f;
-      std::vector<std::byte> block(1 + frames * channels * bytes, kUntouched);
-      fromFloatConverter(type)(samples.data(), block.data() + 1 + channel * bytes, frames,
-                               static_cast<std::int32_t>(channels));
-      EXPECT_EQ(block[0], kUntouched);
-      for (std::uint32_t f = 0; f < frames; ++f) {
+    for (const std::uint32_t frames : {1u, 16u, 37u}) {
+      for (const std::uint32_t channels : {1u, 2u, 3u, 5u}) {
+        std::vector<std::vector<float>> samples(channels, std::vector<float>(frames));
+        std::vector<const void*> sources;
         for (std::uint32_t c = 0; c < channels; ++c) {
-          const auto item = block.begin() + 1 + (f * channels + c) * bytes;
-          const std::vector<std::byte> got(item, item + bytes);
-          if (c == channel) {
-            ASSERT_EQ(got, fromFloatFrame(type, samples[f], 1, 0)) << type << " frame " << f;
-          } else {
-            ASSERT_EQ(got, std::vector<std::byte>(bytes, kUntouched)) << type << " frame " << f << " channel " << c;
+          for (std::uint32_t f = 0; f < frames; ++f) samples[c][f] = channelSample(c, f);
+          sources.push_back(samples[c].data());
+        }
+        std::vector<std::byte> block(2 + frames * channels * bytes, kUntouched);
+        fromFloatConverter(type)(sources.data(), block.data() + 1, frames, static_cast<std::int32_t>(channels));
+        const std::string where = "type " + std::to_string(type) + ", " + std::to_string(frames) + " frames of " +
+                                  std::to_string(channels) + " channels";
+        EXPECT_EQ(block.front(), kUntouched) << where;
+        EXPECT_EQ(block.back(), kUntouched) << where;
+        for (std::uint32_t f = 0; f < frames; ++f) {
+          for (std::uint32_t c = 0; c < channels; ++c) {
+            const auto item = block.begin() + 1 + (f * channels + c) * bytes;
+            ASSERT_EQ(std::vector<std::byte>(item, item + bytes), fromFloatItem(type, samples[c][f]))
+                << where << ", frame " << f << ", channel " << c;
           }
         }
       }
@@ -218,12 +230,15 @@ TEST(ConvertFromFloat, WritesOnlyItsChannelOfEachFrame) {
   }
 }
 
-TEST(ConvertFromFloat, ZeroFramesWriteNothing) {
+TEST(ConvertFromFloat, ZeroFramesOrNoChannelWriteNothing) {
   for (const std::int32_t type : {kSInt32, kFloat3232768, kFloat328388608, kFloat64, kSInt64}) {
     const float sample = 0.5f;
-    std::vector<std::byte> destination(8, kUntouched);
-    fromFloatConverter(type)(&sample, destination.data(), 0, 1);
-    EXPECT_EQ(destination, std::vector<std::byte>(8, kUntouched)) << type;
+    const void* sources[] = {&sample};
+    for (const auto& [frames, channels] : {std::pair{0u, 1}, std::pair{1u, 0}, std::pair{1u, -1}}) {
+      std::vector<std::byte> destination(8, kUntouched);
+      fromFloatConverter(type)(sources, destination.data(), frames, channels);
+      EXPECT_EQ(destination, std::vector<std::byte>(8, kUntouched)) << type << ", " << channels << " channels";
+    }
   }
 }
 
@@ -235,41 +250,53 @@ TEST(Convert, RoundTripsThroughEveryType) {
   const auto frames = static_cast<std::uint32_t>(samples.size());
   for (const std::int32_t type : {kSInt32, kFloat3232768, kFloat328388608, kFloat64, kSInt64}) {
     for (const std::int32_t stride : {1, 2, 5}) {
+      // Every channel holds the samples, each channel starting at another one.
+      std::vector<std::vector<float>> channels(static_cast<std::size_t>(stride));
+      std::vector<const void*> sources;
+      for (std::size_t c = 0; c < channels.size(); ++c) {
+        channels[c] = samples;
+        std::rotate(channels[c].begin(), channels[c].begin() + static_cast<std::ptrdiff_t>(c), channels[c].end());
+        sources.push_back(channels[c].data());
+      }
       std::vector<std::byte> block(frames * static_cast<std::size_t>(stride) * itemBytes(type));
-      fromFloatConverter(type)(samples.data(), block.data(), frames, stride);
-      std::vector<float> back(frames);
-      toFloatConverter(type)(block.data(), back.data(), frames, stride);
-      for (std::uint32_t f = 0; f < frames; ++f) {
-        ASSERT_EQ(back[f], samples[f]) << "type " << type << " stride " << stride << " frame " << f;
+      fromFloatConverter(type)(sources.data(), block.data(), frames, stride);
+      for (std::size_t c = 0; c < channels.size(); ++c) {
+        std::vector<float> back(frames);
+        toFloatConverter(type)(block.data() + c * itemBytes(type), back.data(), frames, stride);
+        for (std::uint32_t f = 0; f < frames; ++f) {
+          ASSERT_EQ(back[f], channels[c][f]) << "type " << type << " stride " << stride << " channel " << c
+                                             << " frame " << f;
+        }
       }
     }
   }
 }
 
 TEST(InterleaveStored, PlacesEachItemUnchangedInItsChannel) {
-  // 1 and 2 frames leave the wide moves of 3-byte items no room before the last item, 37 a long run; stride 1
-  // is one copy, 2 and 3 have loops of their own. One guard byte on each side of the block catches a move
-  // that reaches past the first or last frame.
-  for (const std::uint32_t frames : {1u, 2u, 37u}) {
+  // 1, 2 and 16 frames leave the wide moves of 3-byte stereo items no room before the last item, 17 and 37
+  // whole blocks and a remainder; mono is one copy, stereo has loops of its own, 3 and 5 channels take the
+  // loop with a run-time count. One guard byte on each side of the block catches a move past the first or last
+  // frame.
+  for (const std::uint32_t frames : {1u, 2u, 16u, 17u, 37u}) {
     for (const std::uint32_t bytes : {1u, 2u, 3u, 4u, 8u}) {
-      for (const std::uint32_t channels : {1u, 2u, 3u}) {
-        for (std::uint32_t channel = 0; channel < channels; ++channel) {
-          std::vector<std::byte> source(frames * bytes);
-          for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::byte>(i * 7 + 1);
-          std::vector<std::byte> block(2 + frames * channels * bytes, kUntouched);
-          interleaveStored(source.data(), block.data() + 1 + channel * bytes, frames,
-                           static_cast<std::int32_t>(channels), bytes);
-          const std::string where = std::to_string(bytes) + "-byte items, " + std::to_string(frames) + " frames of " +
-                                    std::to_string(channels) + " channels, channel " + std::to_string(channel);
-          EXPECT_EQ(block.front(), kUntouched) << where;
-          EXPECT_EQ(block.back(), kUntouched) << where;
-          for (std::uint32_t f = 0; f < frames; ++f) {
-            for (std::uint32_t c = 0; c < channels; ++c) {
-              for (std::uint32_t b = 0; b < bytes; ++b) {
-                const std::byte expected = c == channel ? source[f * bytes + b] : kUntouched;
-                ASSERT_EQ(block[1 + (f * channels + c) * bytes + b], expected)
-                    << where << ", frame " << f << ", item " << c;
-              }
+      for (const std::uint32_t channels : {1u, 2u, 3u, 5u}) {
+        std::vector<std::vector<std::byte>> items(channels, std::vector<std::byte>(frames * bytes));
+        std::vector<const void*> sources;
+        for (std::uint32_t c = 0; c < channels; ++c) {
+          for (std::size_t i = 0; i < items[c].size(); ++i) items[c][i] = static_cast<std::byte>(i * 7 + c * 31 + 1);
+          sources.push_back(items[c].data());
+        }
+        std::vector<std::byte> block(2 + frames * channels * bytes, kUntouched);
+        interleaveStored(sources.data(), block.data() + 1, frames, static_cast<std::int32_t>(channels), bytes);
+        const std::string where = std::to_string(bytes) + "-byte items, " + std::to_string(frames) + " frames of " +
+                                  std::to_string(channels) + " channels";
+        EXPECT_EQ(block.front(), kUntouched) << where;
+        EXPECT_EQ(block.back(), kUntouched) << where;
+        for (std::uint32_t f = 0; f < frames; ++f) {
+          for (std::uint32_t c = 0; c < channels; ++c) {
+            for (std::uint32_t b = 0; b < bytes; ++b) {
+              ASSERT_EQ(block[1 + (f * channels + c) * bytes + b], items[c][f * bytes + b])
+                  << where << ", frame " << f << ", item " << c;
             }
           }
         }
@@ -278,22 +305,24 @@ TEST(InterleaveStored, PlacesEachItemUnchangedInItsChannel) {
   }
 }
 
-TEST(InterleaveStored, ZeroFramesCopyNothing) {
+TEST(InterleaveStored, ZeroFramesOrNoChannelCopyNothing) {
   const std::vector<std::byte> source(16, std::byte{0x11});
+  const void* sources[] = {source.data(), source.data(), source.data()};
   for (const std::uint32_t bytes : {1u, 2u, 3u, 4u, 8u}) {
-    for (const std::int32_t stride : {1, 2, 3}) {
+    for (const auto& [frames, channels] : {std::pair{0u, 1}, std::pair{0u, 2}, std::pair{0u, 3}, std::pair{1u, 0}}) {
       std::vector<std::byte> block(16, kUntouched);
-      interleaveStored(source.data(), block.data(), 0, stride, bytes);
-      EXPECT_EQ(block, std::vector<std::byte>(16, kUntouched)) << bytes << "-byte items, stride " << stride;
+      interleaveStored(sources, block.data(), frames, channels, bytes);
+      EXPECT_EQ(block, std::vector<std::byte>(16, kUntouched)) << bytes << "-byte items, " << channels << " channels";
     }
   }
 }
 
 TEST(InterleaveStored, OtherItemSizesCopyNothing) {
   const std::vector<std::byte> source(40, std::byte{0x11});
+  const void* sources[] = {source.data()};
   for (const std::uint32_t bytes : {0u, 5u, 6u, 16u}) {
     std::vector<std::byte> block(40, kUntouched);
-    interleaveStored(source.data(), block.data(), 2, 1, bytes);
+    interleaveStored(sources, block.data(), 2, 1, bytes);
     EXPECT_EQ(block, std::vector<std::byte>(40, kUntouched)) << bytes;
   }
 }
