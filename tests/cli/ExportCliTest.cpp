@@ -1,6 +1,7 @@
 // varnhost encode, convert and tone end to end: the built varnhost driving the built module, the files read
 // back through `varnhost decode` and `varnhost info`, and their bytes looked at directly.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +136,55 @@ TEST(EncodeCli, FilesLongerThanOneBlock) {
     ASSERT_EQ(copied.ids(), original.ids());
     EXPECT_TRUE(chunkPayload(copy, copied.withId("data")[0]) == chunkPayload(wav, original.withId("data")[0]));
   }
+}
+
+// A stream (standard input, a pipe named /dev/stdin, a FIFO in the test's folder) is read in blocks to its end: the
+// samples are those of the same floats read from a file, over many blocks and a short last one. The stream is
+// longer than what encode reads ahead (16 MiB), so the file starts with its length unknown and keeps room for
+// RF64. A stream that ends inside a frame is refused like such a file.
+TEST(EncodeCli, ReadsAStreamToItsEnd) {
+  constexpr std::size_t kFrames = (std::size_t{1} << 21) + 5;
+  ScratchDir scratch;
+  const std::vector<float> signal = edgeSignal(kFrames, 2);
+  writeFloats(scratch.path("in.f32"), signal);
+  const auto fromFile = scratch.path("file.wav");
+  ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + " " + q(fromFile) + " --rate 48000 --channels 2 "
+                     "--sample-type s24").status, 0);
+  const RiffLayout fileLayout = readRiffLayout(fromFile);
+  const auto fifo = scratch.path("in.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::string command;  // {out}: the file to write
+  };
+  const Case cases[] = {
+      {"standard input", "cat " + q(scratch.path("in.f32")) + " | " + shellQuote(VARNHOST_PATH) + " encode - {out} "
+                         "--rate 48000 --channels 2 --sample-type s24"},
+      {"pipe", "cat " + q(scratch.path("in.f32")) + " | " + shellQuote(VARNHOST_PATH) + " encode /dev/stdin {out} "
+               "--rate 48000 --channels 2 --sample-type s24"},
+      {"fifo", "cat " + q(scratch.path("in.f32")) + " >" + q(fifo) + " & " + shellQuote(VARNHOST_PATH) + " encode " +
+               q(fifo) + " {out} --rate 48000 --channels 2 --sample-type s24; status=$?; wait; exit $status"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = scratch.path(std::string(c.name) + ".wav");
+    std::string command = c.command;
+    command.replace(command.find("{out}"), 5, q(out));
+    const CommandResult run = runCommand(command);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(std::to_string(kFrames) + " frames"), std::string::npos) << run.out;
+    const RiffLayout layout = readRiffLayout(out);
+    EXPECT_EQ(layout.withId("JUNK").size(), 1u);
+    EXPECT_EQ(fileLayout.withId("JUNK").size(), 0u);
+    ASSERT_EQ(layout.withId("data").size(), 1u);
+    EXPECT_TRUE(chunkPayload(out, layout.withId("data")[0]) == chunkPayload(fromFile, fileLayout.withId("data")[0]));
+  }
+
+  // Six floats and two bytes: three frames and a piece of one.
+  const CommandResult cut = runCommand("head -c 26 " + q(scratch.path("in.f32")) + " | " + shellQuote(VARNHOST_PATH) +
+                                       " encode /dev/stdin " + q(scratch.path("cut.wav")) + " --rate 48000 --channels 2");
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("not whole frames"), std::string::npos) << cut.err;
 }
 
 TEST(EncodeCli, SixChannelsInSpeakerOrderGetTheirMask) {

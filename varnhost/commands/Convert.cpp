@@ -2,6 +2,7 @@
 // the sample type and large-file mode the plug-in reported for the source, the channel labels, and every
 // metadata block (XMP and preserved chunks) in its place before or after the sample data.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -114,25 +115,35 @@ int convert(const GlobalOptions& options, const ConvertArgs& args) {
   OutputPath output(args.output);
   ExportSession exportSession(session, output.path(), format, target.sampleType());
   const auto channels = static_cast<std::size_t>(info.channels);
-  std::vector<float> floats;
-  std::vector<std::byte> stored;
-  return runExport(
-      exportSession, output, static_cast<std::uint64_t>(info.frames), info.sampleRate, "convert",
-      [&](ExportSession& out, std::uint64_t first, std::uint64_t count) {
-        if (copiesStoredBytes(source, out)) {
-          const std::uint64_t frameBytes = channels * out.storedBytes();
-          stored.resize(count * frameBytes);
-          readOrThrow(source.readStoredBytes(first * frameBytes, static_cast<std::int64_t>(stored.size()),
-                                             stored.data()),
-                      input.shown());
-          return out.writeStored(stored);
-        }
-        floats.resize(count * channels);
-        readOrThrow(source.readFrames(static_cast<std::int64_t>(first), static_cast<std::int64_t>(count),
-                                      floats.data()),
-                    input.shown());
-        return out.writeFloat(floats);
-      });
+  // The plug-in's reads stay on this thread; decoding and splitting into channels run beside its writes.
+  std::array<FetchedFrames, kExportSlots> fetched;
+  std::array<std::vector<float>, kExportSlots> floats;
+  std::array<std::vector<std::byte>, kExportSlots> stored;
+  ExportFeed feed;
+  feed.fetch = [&](std::size_t slot, std::uint64_t first, std::uint64_t count) {
+    if (copiesStoredBytes(source, exportSession)) {
+      const std::uint64_t frameBytes = channels * exportSession.storedBytes();
+      stored[slot].resize(count * frameBytes);
+      readOrThrow(source.readStoredBytes(first * frameBytes, static_cast<std::int64_t>(stored[slot].size()),
+                                         stored[slot].data()),
+                  input.shown());
+      return;
+    }
+    readOrThrow(source.fetchFrames(static_cast<std::int64_t>(first), static_cast<std::int64_t>(count), fetched[slot]),
+                input.shown());
+  };
+  feed.prepare = [&](ExportSession::Block& block, std::size_t slot, std::uint64_t, std::uint64_t count) {
+    if (copiesStoredBytes(source, exportSession)) {
+      exportSession.prepareStored(block, stored[slot].data(), count);
+      return count;
+    }
+    floats[slot].resize(count * channels);
+    fetched[slot].toInterleaved(floats[slot].data());
+    exportSession.prepareFloat(block, floats[slot].data(), count);
+    return count;
+  };
+  return runExport(exportSession, output, static_cast<std::uint64_t>(info.frames), info.sampleRate, "convert",
+                   feed);
 }
 
 const CommandRegistration kConvert{"convert", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {

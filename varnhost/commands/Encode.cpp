@@ -1,9 +1,13 @@
-// varnhost encode: raw interleaved 32-bit float (native endian) into a new file of any sample type.
+// varnhost encode: raw interleaved 32-bit float (native endian), from a file or a stream, into a new file of any
+// sample type.
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "host/FileProblem.h"
 #include "host/HostSampleCodec.h"
 #include "host/HostSession.h"
+#include "host/StandardStreams.h"
 
 namespace varnhost {
 
@@ -29,42 +34,103 @@ struct EncodeArgs {
 
 constexpr std::uint32_t kMaxChannels = 65535;  // the format chunk holds the count in 16 bits
 
-// The input mapped into memory: the samples go from the page cache to the plug-in's buffers without a copy
-// into a read buffer first.
-class MappedInput {
- public:
-  MappedInput(const std::string& path, std::uint64_t bytes) : bytes_(bytes) {
-    if (bytes_ == 0) return;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    void* at = ::mmap(nullptr, bytes_, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (at == MAP_FAILED) throw std::runtime_error("cannot map " + path);
-    ::madvise(at, bytes_, MADV_SEQUENTIAL);
-    data_ = static_cast<const float*>(at);
-  }
-  ~MappedInput() {
-    if (data_ != nullptr) ::munmap(const_cast<float*>(data_), bytes_);
-  }
-  MappedInput(const MappedInput&) = delete;
-  MappedInput& operator=(const MappedInput&) = delete;
+// The raw input, read in blocks into the caller's buffers: a regular file, whose length gives the frame count,
+// or a stream (standard input, a pipe or FIFO named by its path, a device), read until it ends. Memory stays
+// the same whatever the input's length, and a stream needs no copy in a temporary file. The first kHeadBytes
+// of a stream are read ahead: a stream that ends within them has a known length, and so becomes the same file
+// as those bytes read from a file would; the file of a longer one starts with its length unknown.
+class RawFloatInput {
+  static constexpr std::size_t kHeadBytes = std::size_t{16} << 20;
 
-  const float* data() const { return data_; }
+ public:
+  RawFloatInput(const std::string& argument, std::uint32_t channels)
+      : shown_(namesStandardStream(argument) ? "standard input" : argument),
+        frameBytes_(std::uint64_t{channels} * sizeof(float)) {
+    if (namesStandardStream(argument)) {
+      fd_ = STDIN_FILENO;
+    } else {
+      fd_ = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0) throw FileProblem(systemProblem("cannot read", shown_, errno));
+      owned_ = true;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail(errno);
+    if (S_ISDIR(st.st_mode)) fail(EISDIR);
+    if (S_ISREG(st.st_mode)) {
+      const auto bytes = static_cast<std::uint64_t>(st.st_size);
+      checkWholeFrames(bytes);
+      frames_ = bytes / frameBytes_;
+      ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+      return;
+    }
+    head_.resize(kHeadBytes);
+    const std::size_t got = readFd(head_.data(), head_.size());
+    head_.resize(got);
+    if (got < kHeadBytes) {
+      checkWholeFrames(got);
+      frames_ = got / frameBytes_;
+    }
+  }
+  ~RawFloatInput() {
+    if (owned_) ::close(fd_);
+  }
+  RawFloatInput(const RawFloatInput&) = delete;
+  RawFloatInput& operator=(const RawFloatInput&) = delete;
+
+  // The frame count, or kUnknownFrames for a stream.
+  std::uint64_t frames() const { return frames_; }
+
+  // Up to count frames into destination; fewer only where the input ends.
+  std::uint64_t read(float* destination, std::uint64_t count) {
+    auto* bytes = reinterpret_cast<char*>(destination);
+    const auto wanted = static_cast<std::size_t>(count * frameBytes_);
+    const std::size_t fromHead = std::min(wanted, head_.size() - headRead_);
+    std::memcpy(bytes, head_.data() + headRead_, fromHead);
+    headRead_ += fromHead;
+    if (headRead_ == head_.size() && !head_.empty()) {
+      head_ = {};  // served: its memory goes
+      headRead_ = 0;
+    }
+    const std::size_t got = fromHead + readFd(bytes + fromHead, wanted - fromHead);
+    total_ += got;
+    if (got < wanted) checkWholeFrames(total_);
+    return got / frameBytes_;
+  }
 
  private:
-  std::uint64_t bytes_;
-  const float* data_ = nullptr;
-};
-
-// Frames in the input; a trailing partial frame is an error, not something to drop silently.
-std::uint64_t framesIn(const std::string& path, std::uint64_t bytes, std::uint32_t channels) {
-  const std::uint64_t frameBytes = std::uint64_t{channels} * sizeof(float);
-  if (bytes % frameBytes != 0) {
-    throw std::runtime_error(path + " holds " + std::to_string(bytes) + " bytes, not whole frames of " +
-                             std::to_string(channels) + " 32-bit floats");
+  // Up to count bytes, fewer only where the input ends.
+  std::size_t readFd(char* bytes, std::size_t count) {
+    std::size_t got = 0;
+    while (got < count && !ended_) {
+      const ssize_t n = ::read(fd_, bytes + got, count - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fail(errno);
+      ended_ = n == 0;
+      got += static_cast<std::size_t>(n > 0 ? n : 0);
+    }
+    return got;
   }
-  return bytes / frameBytes;
-}
+
+  [[noreturn]] void fail(int error) const { throw FileProblem(systemProblem("cannot read", shown_, error)); }
+
+  // A trailing partial frame is an error, not something to drop silently.
+  void checkWholeFrames(std::uint64_t bytes) const {
+    if (bytes % frameBytes_ != 0) {
+      throw std::runtime_error(shown_ + " holds " + std::to_string(bytes) + " bytes, not whole frames of " +
+                               std::to_string(frameBytes_ / sizeof(float)) + " 32-bit floats");
+    }
+  }
+
+  std::string shown_;
+  std::uint64_t frameBytes_;
+  int fd_ = -1;
+  bool owned_ = false;
+  std::uint64_t frames_ = kUnknownFrames;
+  std::uint64_t total_ = 0;
+  bool ended_ = false;
+  std::vector<char> head_;
+  std::size_t headRead_ = 0;
+};
 
 int encode(const GlobalOptions& options, const EncodeArgs& args) {
   if (!args.labels.empty() && args.labels.size() != args.channels) {
@@ -76,11 +142,8 @@ int encode(const GlobalOptions& options, const EncodeArgs& args) {
   applyExportOptions(args.exportOptions, target);
   if (args.formatCode) target.formatCode = *args.formatCode;
 
-  const InputPath input(args.input);
-  if (const std::optional<std::string> problem = readProblem(input.path(), input.shown())) throw FileProblem(*problem);
-  const std::uint64_t bytes = std::filesystem::file_size(input.path());
-  const std::uint64_t frames = framesIn(input.shown(), bytes, args.channels);
-  const MappedInput in(input.path(), bytes);
+  RawFloatInput in(args.input, args.channels);
+  const std::uint64_t frames = in.frames();
 
   HostSession session(options.pluginPath);
   HostFormat format(nullptr, &session.sink());
@@ -90,20 +153,27 @@ int encode(const GlobalOptions& options, const EncodeArgs& args) {
   const std::vector<std::uint32_t> labels = args.labels.empty() ? defaultChannelLabels(args.channels) : args.labels;
   for (std::uint32_t c = 0; c < args.channels; ++c) format.channelLabels[c] = labels[c];
   format.settingsText = target.settingsText;
-  format.duration = static_cast<std::int64_t>(frames);
+  format.duration = frames == kUnknownFrames ? 0 : static_cast<std::int64_t>(frames);  // 0: not known
 
   OutputPath output(args.output);
   ExportSession exportSession(session, output.path(), format, target.sampleType());
-  return runExport(exportSession, output, frames, args.rate, "encode",
-                   [&](ExportSession& out, std::uint64_t first, std::uint64_t count) {
-                     return out.writeFloat({in.data() + first * args.channels, count * args.channels});
-                   });
+  const std::uint64_t blockSamples = ExportSession::framesPerBlock(args.channels) * args.channels;
+  std::array<std::vector<float>, kExportSlots> samples;
+  ExportFeed feed;
+  feed.prepare = [&](ExportSession::Block& block, std::size_t slot, std::uint64_t, std::uint64_t count) {
+    samples[slot].resize(blockSamples);
+    const std::uint64_t got = in.read(samples[slot].data(), count);
+    exportSession.prepareFloat(block, samples[slot].data(), got);
+    return got;
+  };
+  return runExport(exportSession, output, frames, args.rate, "encode", feed);
 }
 
 const CommandRegistration kEncode{"encode", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
   auto* cmd = app.add_subcommand("encode", "write raw interleaved 32-bit float as a new file");
   auto args = std::make_shared<EncodeArgs>();
-  cmd->add_option("IN.f32", args->input, "raw interleaved 32-bit float, native endian; - reads standard input")
+  cmd->add_option("IN.f32", args->input, "raw interleaved 32-bit float, native endian, from a file or a stream read to its end; "
+                                           "- reads standard input")
       ->required();
   cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
   cmd->add_option("--rate", args->rate, "sample rate in Hz")->required()->check(CLI::Range(1u, 0xFFFFFFFFu));

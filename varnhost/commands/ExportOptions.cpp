@@ -1,10 +1,15 @@
 #include "ExportOptions.h"
 
 #include <algorithm>
+#include <array>
+#include <future>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 
 #include "host/FileProblem.h"
 #include "host/HostSampleCodec.h"
+#include "host/JobThread.h"
 #include "host/Progress.h"
 
 namespace varnhost {
@@ -67,18 +72,52 @@ int writeRefused(std::int32_t result, const char* what, const OutputPath& output
 }  // namespace
 
 int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, std::uint32_t sampleRate,
-              const char* label, const BlockWriter& writeBlock) {
+              const char* label, const ExportFeed& feed) {
   if (const std::int32_t result = session.start(); result != 0) return startRefused(result, session, output);
-  Progress progress(label, frames);
+  const bool known = frames != kUnknownFrames;
   const std::uint64_t step = ExportSession::framesPerBlock(session.channels());
-  for (std::uint64_t done = 0; done < frames;) {
-    const std::uint64_t n = std::min(step, frames - done);
-    if (const std::int32_t result = writeBlock(session, done, n); result != 0) {
-      return writeRefused(result, "writing", output);
+  const auto blockExists = [&](std::uint64_t index) { return !known || index < (frames + step - 1) / step; };
+  std::array<ExportSession::Block, kExportSlots> blocks;
+  std::array<std::future<std::uint64_t>, kExportSlots> prepared;
+  // Declared after the blocks, so that every job has finished before a block goes.
+  JobThread preparer(kExportSlots - 1);
+
+  const auto schedule = [&](std::uint64_t index) {
+    const std::size_t slot = index % kExportSlots;
+    const std::uint64_t first = index * step;
+    const std::uint64_t count = known ? std::min(step, frames - first) : step;
+    if (feed.fetch) feed.fetch(slot, first, count);
+    auto promise = std::make_shared<std::promise<std::uint64_t>>();
+    prepared[slot] = promise->get_future();
+    preparer.give([&feed, &blocks, promise, slot, first, count] {
+      try {
+        promise->set_value(feed.prepare(blocks[slot], slot, first, count));
+      } catch (...) {
+        promise->set_exception(std::current_exception());
+      }
+    });
+  };
+
+  Progress progress(label, known ? frames : 0);
+  std::uint64_t next = 0;
+  for (; next + 1 < kExportSlots && blockExists(next); ++next) schedule(next);
+  for (std::uint64_t index = 0, done = 0; blockExists(index); ++index) {
+    const std::size_t slot = index % kExportSlots;
+    const std::uint64_t n = prepared[slot].get();
+    const std::uint64_t wanted = known ? std::min(step, frames - done) : step;
+    if (known && n != wanted) throw std::runtime_error("the input of " + output.shown() + " ended early");
+    // The slot of the block before this one is free: its block is written.
+    if (n == wanted && blockExists(next)) schedule(next++);
+    if (n > 0) {
+      if (const std::int32_t result = session.write(blocks[slot]); result != 0) {
+        return writeRefused(result, "writing", output);
+      }
     }
     done += n;
     progress.update(done);
+    if (n < wanted) break;
   }
+  preparer.finish();
   progress.finish();
   if (const std::int32_t result = session.finish(); result != 0) return writeRefused(result, "finishing", output);
   output.deliver();

@@ -24,13 +24,29 @@ void addExportOptions(CLI::App& command, ExportOptions& options, bool withLargeF
 void applyExportOptions(const ExportOptions& options, ExportTarget& target);
 
 
-// Writes one block of frames [first, first + count) into the session; returns the plug-in's result.
-using BlockWriter = std::function<std::int32_t(ExportSession& session, std::uint64_t first, std::uint64_t count)>;
+// Where an export's frames come from, block by block (blocks of ExportSession::framesPerBlock frames). Each
+// block has a slot below kExportSlots for its buffers: while the plug-in writes one block, the next is
+// prepared on a worker thread, and a slot is used again only once its block is written.
+inline constexpr std::size_t kExportSlots = 3;
+// The frame count of a feed that ends where its source ends (a pipe).
+inline constexpr std::uint64_t kUnknownFrames = ~std::uint64_t{0};
 
-// The whole export after the format is set: start, the blocks of framesPerBlock frames with a progress bar,
-// finish, delivery to standard output for "-", and one line about the file (on standard output, or on
-// standard error when the file went there). Returns the exit code; a refusal adds what the host knows of why.
+struct ExportFeed {
+  // On the calling thread, in block order, before the block is prepared: what must stay on that thread (reads
+  // through the plug-in). May be empty. Throws to end the export.
+  std::function<void(std::size_t slot, std::uint64_t first, std::uint64_t count)> fetch;
+  // On the worker thread, in block order: fills `block` (ExportSession::prepareFloat or prepareStored) with
+  // frames [first, first + count) and returns how many it holds. Fewer than count only where a feed of
+  // unknown length ends; 0 for no more. Throws to end the export.
+  std::function<std::uint64_t(ExportSession::Block& block, std::size_t slot, std::uint64_t first,
+                              std::uint64_t count)>
+      prepare;
+};
+
+// The whole export after the format is set: start, the blocks with a progress bar, finish, delivery to
+// standard output for "-", and one line about the file (on standard output, or on standard error when the file
+// went there). frames may be kUnknownFrames. Returns the exit code; a refusal adds what the host knows of why.
 int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, std::uint32_t sampleRate,
-              const char* label, const BlockWriter& writeBlock);
+              const char* label, const ExportFeed& feed);
 
 }  // namespace varnhost

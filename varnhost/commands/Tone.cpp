@@ -1,4 +1,5 @@
 // varnhost tone: a test tone as a new file, in the plug-in's default export format unless told otherwise.
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -69,12 +70,16 @@ int tone(const GlobalOptions& options, const ToneArgs& args) {
 
   OutputPath output(args.output);
   ExportSession exportSession(session, output.path(), format, target.sampleType());
-  std::vector<float> block(ExportSession::framesPerBlock(channels) * channels);
-  return runExport(exportSession, output, frames, rate, "tone",
-                   [&](ExportSession& out, std::uint64_t first, std::uint64_t count) {
-                     fillTone(block, first, count, channels, rate);
-                     return out.writeFloat({block.data(), count * channels});
-                   });
+  const std::uint64_t blockSamples = ExportSession::framesPerBlock(channels) * channels;
+  std::array<std::vector<float>, kExportSlots> samples;
+  ExportFeed feed;
+  feed.prepare = [&](ExportSession::Block& block, std::size_t slot, std::uint64_t first, std::uint64_t count) {
+    samples[slot].resize(blockSamples);
+    fillTone(samples[slot], first, count, channels, rate);
+    exportSession.prepareFloat(block, samples[slot].data(), count);
+    return count;
+  };
+  return runExport(exportSession, output, frames, rate, "tone", feed);
 }
 
 const CommandRegistration kTone{"tone", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {

@@ -1,6 +1,7 @@
 #include "ExportSession.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -12,9 +13,8 @@ namespace varnhost {
 namespace {
 
 
-constexpr std::uint64_t kMaxFramesPerBlock = std::uint64_t{1} << 20;
 // Bytes of the widest item (8) times frames times channels stay within this per call.
-constexpr std::uint64_t kMaxBlockBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kMaxBlockBytes = std::uint64_t{4} << 20;
 constexpr std::uint64_t kWidestItem = 8;
 constexpr std::int64_t kMaxChannels = 65535;
 
@@ -58,7 +58,7 @@ ExportSession::~ExportSession() {
 
 std::uint64_t ExportSession::framesPerBlock(std::uint32_t channels) {
   const std::uint64_t perFrame = std::max<std::uint64_t>(channels, 1) * kWidestItem;
-  return std::clamp<std::uint64_t>(kMaxBlockBytes / perFrame, 1, kMaxFramesPerBlock);
+  return std::bit_floor(std::max<std::uint64_t>(kMaxBlockBytes / perFrame, 1));
 }
 
 std::int32_t ExportSession::start() {
@@ -78,81 +78,93 @@ std::int32_t ExportSession::start() {
                              ", which this host does not encode");
   }
   description_ = request.formatDescription;
-  channelBytes_.assign(channels_, {});
-  channelFloats_.assign(channels_, {});
-  buffers_.assign(channels_, nullptr);
   return 0;
 }
 
-std::int32_t ExportSession::writeBuffers(std::uint64_t frames) {
+void ExportSession::checkStarted() const {
+  if (handle_ == 0 || channels_ == 0) throw std::logic_error("writing to an export that has not started");
+}
+
+std::int32_t ExportSession::write(const Block& block) {
+  checkStarted();
   HostWriteSamples request(nullptr, &session_.sink());
   request.firstFrame = static_cast<std::int64_t>(nextFrame_);
-  request.frameCount = static_cast<std::int64_t>(frames);
-  request.buffers = buffers_;
+  request.frameCount = static_cast<std::int64_t>(block.frames_);
+  request.buffers = block.buffers_;
   const std::int32_t result = session_.call(kSelectorWriteSamples, handle_, &request);
-  if (result == 0) nextFrame_ += frames;
+  if (result == 0) nextFrame_ += block.frames_;
   return result;
 }
 
 std::int32_t ExportSession::writeFloat(std::span<const float> interleaved) {
-  if (handle_ == 0 || channels_ == 0) throw std::logic_error("writing to an export that has not started");
+  checkStarted();
   const std::uint64_t frames = interleaved.size() / channels_;
   const std::uint64_t step = framesPerBlock(channels_);
   for (std::uint64_t done = 0; done < frames; done += step) {
-    const std::int32_t result =
-        writeFloatBlock(interleaved.data() + done * channels_, std::min(step, frames - done));
-    if (result != 0) return result;
+    prepareFloat(scratch_, interleaved.data() + done * channels_, std::min(step, frames - done));
+    if (const std::int32_t result = write(scratch_); result != 0) return result;
   }
   return 0;
 }
 
 std::int32_t ExportSession::writeStored(std::span<const std::byte> interleaved) {
-  if (handle_ == 0 || channels_ == 0) throw std::logic_error("writing to an export that has not started");
+  checkStarted();
   if (!hostEncodes_) throw std::logic_error("the plug-in encodes this sample type itself");
   const std::uint64_t frameBytes = std::uint64_t{channels_} * storedBytes_;
   const std::uint64_t frames = interleaved.size() / frameBytes;
   const std::uint64_t step = framesPerBlock(channels_);
   for (std::uint64_t done = 0; done < frames; done += step) {
-    const std::int32_t result = writeStoredBlock(interleaved.data() + done * frameBytes, std::min(step, frames - done));
-    if (result != 0) return result;
+    prepareStored(scratch_, interleaved.data() + done * frameBytes, std::min(step, frames - done));
+    if (const std::int32_t result = write(scratch_); result != 0) return result;
   }
   return 0;
 }
 
-std::int32_t ExportSession::writeFloatBlock(const float* interleaved, std::uint64_t frames) {
+void ExportSession::prepareFloat(Block& block, const float* interleaved, std::uint64_t frames) const {
+  checkStarted();
+  block.frames_ = frames;
+  block.buffers_.resize(channels_);
   // 32-bit float is its own stored encoding, and the float the plug-in converts from: mono needs no copy.
   const bool plainFloat = !hostEncodes_ || sampleType_ == kTypeF32;
   if (plainFloat && channels_ == 1) {
-    buffers_[0] = interleaved;
-    return writeBuffers(frames);
+    block.buffers_[0] = interleaved;
+    return;
+  }
+  if (plainFloat) {
+    block.channelFloats_.resize(channels_);
+  } else {
+    block.channelBytes_.resize(channels_);
   }
   for (std::uint32_t c = 0; c < channels_; ++c) {
     if (plainFloat) {
-      channelFloats_[c].resize(frames);
+      block.channelFloats_[c].resize(frames);
       deinterleave<sizeof(float)>(reinterpret_cast<const std::byte*>(interleaved), frames, channels_, c,
-                                  reinterpret_cast<std::byte*>(channelFloats_[c].data()));
-      buffers_[c] = channelFloats_[c].data();
+                                  reinterpret_cast<std::byte*>(block.channelFloats_[c].data()));
+      block.buffers_[c] = block.channelFloats_[c].data();
     } else {
-      channelBytes_[c].resize(frames * storedBytes_);
-      encodeChannel(sampleType_, interleaved, frames, channels_, c, channelBytes_[c].data());
-      buffers_[c] = channelBytes_[c].data();
+      block.channelBytes_[c].resize(frames * storedBytes_);
+      encodeChannel(sampleType_, interleaved, frames, channels_, c, block.channelBytes_[c].data());
+      block.buffers_[c] = block.channelBytes_[c].data();
     }
   }
-  return writeBuffers(frames);
 }
 
-std::int32_t ExportSession::writeStoredBlock(const std::byte* interleaved, std::uint64_t frames) {
+void ExportSession::prepareStored(Block& block, const std::byte* interleaved, std::uint64_t frames) const {
+  checkStarted();
+  if (!hostEncodes_) throw std::logic_error("the plug-in encodes this sample type itself");
+  block.frames_ = frames;
+  block.buffers_.resize(channels_);
   if (channels_ == 1) {
-    buffers_[0] = interleaved;
-    return writeBuffers(frames);
+    block.buffers_[0] = interleaved;
+    return;
   }
   const Deinterleaver split = deinterleaverFor(storedBytes_);
+  block.channelBytes_.resize(channels_);
   for (std::uint32_t c = 0; c < channels_; ++c) {
-    channelBytes_[c].resize(frames * storedBytes_);
-    split(interleaved, frames, channels_, c, channelBytes_[c].data());
-    buffers_[c] = channelBytes_[c].data();
+    block.channelBytes_[c].resize(frames * storedBytes_);
+    split(interleaved, frames, channels_, c, block.channelBytes_[c].data());
+    block.buffers_[c] = block.channelBytes_[c].data();
   }
-  return writeBuffers(frames);
 }
 
 std::int32_t ExportSession::finish(bool skipTrailingMetadata) {

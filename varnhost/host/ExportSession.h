@@ -39,6 +39,30 @@ class ExportSession {
   const std::u16string& formatDescription() const { return description_; }
   std::uint64_t framesWritten() const { return nextFrame_; }
 
+  // One block of frames split into the plug-in's channel buffers, ready for selector 18. The prepare functions
+  // read nothing of the session but its format, so that one block can be prepared on another thread while the
+  // previous one is written. A block may point into the frames it was prepared from (mono needs no copy): they
+  // must stay until the block is written.
+  class Block {
+   public:
+    std::uint64_t frames() const { return frames_; }
+
+   private:
+    friend class ExportSession;
+    std::uint64_t frames_ = 0;
+    // One buffer per host channel, reused from block to block.
+    std::vector<std::vector<std::byte>> channelBytes_;
+    std::vector<std::vector<float>> channelFloats_;
+    std::vector<const void*> buffers_;
+  };
+
+  // Interleaved float frames (at most framesPerBlock) into a block; after start().
+  void prepareFloat(Block& block, const float* interleaved, std::uint64_t frames) const;
+  // The same for interleaved frames already in the stored encoding of the type being written.
+  void prepareStored(Block& block, const std::byte* interleaved, std::uint64_t frames) const;
+  // Selector 18 for a prepared block, continuing where the last write ended.
+  std::int32_t write(const Block& block);
+
   // Selector 18 for interleaved float frames (size a multiple of the channel count), in as few calls as the
   // plug-in's block limit allows. Returns the first result that is not 0.
   std::int32_t writeFloat(std::span<const float> interleaved);
@@ -47,14 +71,13 @@ class ExportSession {
   // Selector 19; the handle is gone afterwards whatever the result.
   std::int32_t finish(bool skipTrailingMetadata = false);
 
-  // Frames per write that keep a call well below the plug-in's 2 GiB block limit while staying large, so that
-  // silence reaches the file as whole all-zero blocks, which it leaves as holes.
+  // Frames per write: a power of two that keeps a block of the widest items within a few MiB, so that the
+  // stages of an export pass it on in the processor's caches, and that makes silence reach the file as whole
+  // all-zero pieces, which it leaves as holes.
   static std::uint64_t framesPerBlock(std::uint32_t channels);
 
  private:
-  std::int32_t writeBuffers(std::uint64_t frames);
-  std::int32_t writeFloatBlock(const float* interleaved, std::uint64_t frames);
-  std::int32_t writeStoredBlock(const std::byte* interleaved, std::uint64_t frames);
+  void checkStarted() const;
 
   HostSession& session_;
   std::string path_;
@@ -66,10 +89,7 @@ class ExportSession {
   std::u16string description_;
   std::uint64_t handle_ = 0;
   std::uint64_t nextFrame_ = 0;
-  // One buffer per host channel, reused from block to block.
-  std::vector<std::vector<std::byte>> channelBytes_;
-  std::vector<std::vector<float>> channelFloats_;
-  std::vector<const void*> buffers_;
+  Block scratch_;  // for writeFloat and writeStored
 };
 
 }  // namespace varnhost

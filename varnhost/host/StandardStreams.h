@@ -2,7 +2,8 @@
 // "-" as a file argument: standard input or standard output. The plug-in opens files by path and seeks in them
 // (a WAV header is fixed up once the samples are written), so a stream passes through a temporary file: input
 // is copied into one before the plug-in opens it, output is written to one and copied to standard output once
-// the plug-in has finished it. A pipe or FIFO named by its path (/dev/stdin, say) is copied the same way.
+// the plug-in has finished it. A pipe or FIFO named by its path (/dev/stdin, say) is copied the same way. (The
+// raw input of encode is no file for the plug-in: encode reads it in blocks from any stream.)
 #include <string>
 
 namespace varnhost {
