@@ -85,11 +85,13 @@ class RawFloatInput {
     auto* bytes = reinterpret_cast<char*>(destination);
     const auto wanted = static_cast<std::size_t>(count * frameBytes_);
     const std::size_t fromHead = std::min(wanted, head_.size() - headRead_);
-    std::memcpy(bytes, head_.data() + headRead_, fromHead);
-    headRead_ += fromHead;
-    if (headRead_ == head_.size() && !head_.empty()) {
-      head_ = {};  // served: its memory goes
-      headRead_ = 0;
+    if (fromHead > 0) {
+      std::memcpy(bytes, head_.data() + headRead_, fromHead);
+      headRead_ += fromHead;
+      if (headRead_ == head_.size()) {
+        head_ = {};  // served: its memory goes
+        headRead_ = 0;
+      }
     }
     const std::size_t got = fromHead + readFd(bytes + fromHead, wanted - fromHead);
     total_ += got;
