@@ -12,6 +12,7 @@ install(TARGETS VarnWav tovcore tovmediatypes tovui tovuiwindow krui pell LIBRAR
 
 # The host API: what a host includes to load the module and call it.
 install(FILES ${PROJECT_SOURCE_DIR}/host/VarnRequests.h ${PROJECT_SOURCE_DIR}/host/VarnSelectors.h
+              ${PROJECT_SOURCE_DIR}/host/VarnValues.h
         DESTINATION ${VARNWAV_INCLUDE_SUBDIR}/varnwav)
 
 # find_package(VarnWav): the API as VarnWav::api, the module as VarnWav::module and VarnWav_MODULE.

@@ -26,43 +26,42 @@ Request* takeSink(VarnWavInterface& plugin, void* request) {
 
 WaveFileWrapper* handleOf(std::uint64_t parameter) { return WaveFileWrapper::fromHandle(parameter); }
 
-constexpr std::uint32_t kLastSelector = 19;
-
-constexpr std::array<SelectorRow, kLastSelector + 1> kSelectors{{
-    // 0: self-description, without a sink.
+// Indexed by selector, every selector up to the last in order.
+constexpr std::array<SelectorRow, kSelectorLast + 1> kSelectors{{
+    // kSelectorDescribe: self-description, without a sink.
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) {
        auto* request = static_cast<PlugInInfoRequest*>(r);
        request->setInterfaceVersion(1, 2);
        return p.describePlugIn(request);
      }},
-    // 1, 2: the request may be null and is not passed.
+    // kSelector1, kSelectorShutDown: the request may be null and is not passed.
     {false, false, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t, void*) { return p.onSelector1(); }},
     {false, false, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t, void*) { return p.shutDown(); }},
-    // 3
+    // kSelector3
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) { return p.onSelector3(takeSink<Selector3Request>(p, r)); }},
-    // 4
+    // kSelector4
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) {
        auto* request = takeSink<Selector4Request>(p, r);
        request->notifyValue(0);
        return p.onSelector4(request);
      }},
-    // 5
+    // kSelectorOpen
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) { return p.openForReading(takeSink<OpenFileRequest>(p, r)); }},
-    // 6
+    // kSelectorFileInfo
     {true, true, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        return p.getFileInfo(handleOf(h), takeSink<HostAudioFormat>(p, r));
      }},
-    // 7
+    // kSelectorReadSamples
     {true, true, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        return p.readSamples(handleOf(h), static_cast<ReadSamplesRequest*>(r));
      }},
-    // 8: destination, then count, then offset.
+    // kSelectorReadStoredBytes: destination, then count, then offset.
     {true, true, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        auto* request = static_cast<ReadSampleBytesRequest*>(r);
@@ -71,12 +70,12 @@ constexpr std::array<SelectorRow, kLastSelector + 1> kSelectors{{
        const std::uint64_t offset = request->getByteOffset();
        return p.readStoredSamples(handleOf(h), offset, count, destination);
      }},
-    // 9
+    // kSelector9
     {true, true, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        return p.onSelector9(handleOf(h), static_cast<Selector9Request*>(r));
      }},
-    // 10: destination, then length, offset and block index.
+    // kSelectorReadBlock: destination, then length, offset and block index.
     {true, true, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        auto* request = static_cast<ReadBlockRequest*>(r);
@@ -86,19 +85,19 @@ constexpr std::array<SelectorRow, kLastSelector + 1> kSelectors{{
        const std::int32_t index = request->getBlockIndex();
        return p.readMetadataBlock(handleOf(h), index, offset, length, destination);
      }},
-    // 11
+    // kSelector11
     {false, true, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t h, void*) { return p.onSelector11(h); }},
-    // 12
+    // kSelectorClose
     {false, true, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t h, void*) { return p.closeHandle(handleOf(h)); }},
-    // 13
+    // kSelectorDefaultFormat
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) { return p.getDefaultFormat(takeSink<HostAudioFormat>(p, r)); }},
-    // 14
+    // kSelectorDescribeExport
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) {
        return p.describeExport(takeSink<ExportDescriptionRequest>(p, r));
      }},
-    // 15: value, then parent window, then format; the flag goes back only on success.
+    // kSelectorEditSettings: value, then parent window, then format; the flag goes back only on success.
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) {
        auto* request = takeSink<SettingsDialogRequest>(p, r);
@@ -110,9 +109,9 @@ constexpr std::array<SelectorRow, kLastSelector + 1> kSelectors{{
        if (result == kResultOk) request->setCancelled(cancelled);
        return result;
      }},
-    // 16: nothing.
+    // kSelectorUnused16: nothing.
     {false, false, kResultUnknownSelector, nullptr},
-    // 17: the handle goes to the host only on success.
+    // kSelectorStartWriting: the handle goes to the host only on success.
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) {
        auto* request = takeSink<WriteStartRequest>(p, r);
@@ -121,12 +120,12 @@ constexpr std::array<SelectorRow, kLastSelector + 1> kSelectors{{
        if (result == kResultOk) request->setHandle(handle->toHandle());
        return result;
      }},
-    // 18
+    // kSelectorWriteSamples
     {true, true, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        return p.writeSamples(handleOf(h), takeSink<WriteSamplesRequest>(p, r));
      }},
-    // 19: a missing argument is a failure here, not a bad argument.
+    // kSelectorFinishWriting: a missing argument is a failure here, not a bad argument.
     {true, true, kResultFailed,
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        auto* request = takeSink<WriteFinishRequest>(p, r);
@@ -140,7 +139,7 @@ constexpr std::array<SelectorRow, kLastSelector + 1> kSelectors{{
 
 std::int32_t dispatch(VarnWavInterface& plugin, std::uint32_t selector, std::uint64_t parameter, void* request) {
   plugin.setMessageSink(nullptr);
-  if (selector > kLastSelector) return kResultUnknownSelector;
+  if (selector > kSelectorLast) return kResultUnknownSelector;
   const SelectorRow& row = kSelectors[selector];
   if (row.handler == nullptr) return kResultUnknownSelector;
   if ((row.needsRequest && request == nullptr) || (row.needsParameter && parameter == 0)) return row.checkFailure;

@@ -9,8 +9,6 @@ namespace {
 
 constexpr const char* kWaveMimeType = "audio/x-wav";
 constexpr std::uint32_t kWaveFileTypeCode = 0x57415620;  // 'WAV '
-// The label the first channel of an ambisonic B-format file carries.
-constexpr std::uint32_t kAmbisonicFirstChannelLabel = 134;
 
 constexpr const char* kDescriptionBaseKey = "$$$/varn/VarnWavInterface/SettingsDescriptionBase=Wave Uncompressed";
 constexpr const char* kLegacyLargeFileKey =
@@ -55,7 +53,7 @@ std::int32_t VarnWavInterface::describeExport(varnapi::ExportDescriptionRequest*
   format.setFileTypeCode(kWaveFileTypeCode);
   format.setSampleAccessFlags(accessFlagsOf(settings.sampleType()));
 
-  if (format.getChannelLabel(0) == kAmbisonicFirstChannelLabel) {
+  if (format.getChannelLabel(0) == varnapi::kLabelAmbisonicW) {
     const varnapi::AsciiList extensions{"amb"};
     format.setExtensions(extensions);
   }

@@ -2,6 +2,8 @@
 // The on-disk sample types the plug-in reads and writes. The numbers travel in settings texts and must stay.
 #include <cstdint>
 
+#include "VarnValues.h"
+
 namespace varn {
 
 enum SampleType : std::int32_t {
@@ -18,18 +20,12 @@ enum SampleType : std::int32_t {
   kSInt64 = 61,
 };
 
-// Host sample format codes.
-enum HostSampleFormat : std::int32_t {
-  kHostFormat8Bit = 10,
-  kHostFormat16Bit = 20,
-  kHostFormat24Bit = 30,
-  kHostFormatFloat32 = 40,
-};
-
-// Sample access flags: 3 when the host reads or writes the stored encoding itself, 0 when the plug-in converts
-// from or to 32-bit float.
-inline constexpr std::uint32_t kAccessStored = 3;
-inline constexpr std::uint32_t kAccessConverted = 0;
+using varnapi::kAccessConverted;
+using varnapi::kAccessStored;
+using varnapi::kHostFormat16Bit;
+using varnapi::kHostFormat24Bit;
+using varnapi::kHostFormat8Bit;
+using varnapi::kHostFormatFloat32;
 
 struct SampleTypeInfo {
   std::int32_t type;

@@ -10,10 +10,10 @@ constexpr std::int64_t kChunkHeaderSize = 8;
 constexpr std::int64_t kLargestBlockRead = std::int64_t{1} << 31;
 
 // The outcomes of a block read, as the host's result codes.
-constexpr std::int32_t kBlockRead = 0;
-constexpr std::int32_t kBlockReadRefused = -1;
-constexpr std::int32_t kNoSuchBlock = -5;
-constexpr std::int32_t kRangeOutsideBlock = -6;
+constexpr std::int32_t kBlockRead = varnapi::kResultOk;
+constexpr std::int32_t kBlockReadRefused = varnapi::kResultFailed;
+constexpr std::int32_t kNoSuchBlock = varnapi::kResultNoSuchBlock;
+constexpr std::int32_t kRangeOutsideBlock = varnapi::kResultBadArgument;
 
 // Where a chunk lies relative to the sample data: below 0.5 before it, 0.5 to 1.0 after it, scaled by how far
 // into the part of the file before or after the data it starts.

@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "VarnRequests.h"
+#include "VarnValues.h"
 #include "wave/WaveFile.h"
 
 namespace varn {
 
-inline constexpr char kXmpBlockType[] = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";
-inline constexpr char kPreservedChunkBlockType[] = "D3F80001-8DFA-4E93-B85C-B94A96522E45";
+using varnapi::kPreservedChunkBlockType;
+using varnapi::kXmpBlockType;
 inline constexpr std::uint64_t kMetadataCopyBufferSize = 1048576;
 
 struct MetadataBlock {

@@ -52,6 +52,7 @@ const std::vector<std::string> kInstalledFiles = {
     "bin/varnhost",
     "include/varnwav/VarnRequests.h",
     "include/varnwav/VarnSelectors.h",
+    "include/varnwav/VarnValues.h",
     "lib/cmake/VarnWav/VarnWavConfig.cmake",
     "lib/cmake/VarnWav/VarnWavConfigVersion.cmake",
     "lib/pkgconfig/varnwav.pc",

@@ -38,9 +38,6 @@ void applyExportOptions(const ExportOptions& options, ExportTarget& target) {
 
 namespace {
 
-// The plug-in's answer to a sample type it does not know.
-constexpr std::int32_t kResultBadSampleType = -4;
-
 void printExportSummary(std::ostream& out, const std::string& path, const ExportSession& session,
                         std::uint32_t sampleRate) {
   out << path << ": " << utf8(session.formatDescription().c_str()) << ", " << session.channels()
@@ -54,7 +51,7 @@ void explain(const std::optional<std::string>& problem) {
 
 int startRefused(std::int32_t result, const ExportSession& session, const OutputPath& output) {
   const int exitCode = exitCodeOf(result, "starting", output.shown());
-  if (result == kResultBadSampleType) {
+  if (result == varnapi::kResultBadSampleType) {  // a sample type the plug-in does not know
     std::cerr << "varnhost: the plug-in knows no sample type " << session.sampleType() << "; the sample types are "
               << namedSampleTypes() << '\n';
   } else {

@@ -144,12 +144,11 @@ void ExportTarget::keepSettingsSampleType() {
 }
 
 std::vector<std::uint32_t> defaultChannelLabels(std::uint32_t channels) {
-  // The WAVE speaker positions in mask-bit order, as host labels.
-  static constexpr std::uint32_t kSpeakerOrder[18] = {100, 101, 102, 103, 104, 105, 107, 108, 106,
-                                                      109, 110, 111, 112, 114, 113, 115, 117, 116};
-  if (channels == 1) return {102};
-  std::vector<std::uint32_t> labels(channels, 0);
-  for (std::uint32_t i = 0; i < channels && i < 18; ++i) labels[i] = kSpeakerOrder[i];
+  // The WAVE speaker positions in mask-bit order.
+  const auto& speakerOrder = varnapi::kChannelMaskLabels;
+  if (channels == 1) return {varnapi::kLabelFrontCenter};
+  std::vector<std::uint32_t> labels(channels, varnapi::kLabelNone);
+  for (std::uint32_t i = 0; i < channels && i < speakerOrder.size(); ++i) labels[i] = speakerOrder[i];
   return labels;
 }
 

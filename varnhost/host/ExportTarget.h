@@ -13,13 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "VarnValues.h"
+
 namespace varnhost {
 
-inline constexpr std::int32_t kFormatCodeUnspecified = 0;
-inline constexpr std::int32_t kFormatCode8Bit = 10;
-inline constexpr std::int32_t kFormatCode16Bit = 20;
-inline constexpr std::int32_t kFormatCode24Bit = 30;
-inline constexpr std::int32_t kFormatCodeFloat = 40;
+inline constexpr std::int32_t kFormatCodeUnspecified = 0;  // no code of the host's: the plug-in keeps its text
+inline constexpr std::int32_t kFormatCode8Bit = varnapi::kHostFormat8Bit;
+inline constexpr std::int32_t kFormatCode16Bit = varnapi::kHostFormat16Bit;
+inline constexpr std::int32_t kFormatCode24Bit = varnapi::kHostFormat24Bit;
+inline constexpr std::int32_t kFormatCodeFloat = varnapi::kHostFormatFloat32;
 
 inline constexpr std::u16string_view kSettingsSampleType = u"SampleType";
 inline constexpr std::u16string_view kSettingsLargeFileSupport = u"LargeFileSupport";

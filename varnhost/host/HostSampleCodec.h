@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "VarnValues.h"
+
 namespace varnhost {
 
 // The sample type numbers of the plug-in's settings text.
@@ -46,8 +48,8 @@ std::string namedSampleTypes();
 std::string sampleTypeName(std::int32_t sampleType);
 
 // Whether the sample access flags a plug-in answers on opening or starting a file let the host exchange the
-// stored encoding (the plug-in answers 3), rather than 32-bit float (0).
-constexpr bool exchangesStoredBytes(std::uint32_t accessFlags) { return (accessFlags & 1u) != 0; }
+// stored encoding, rather than 32-bit float.
+using varnapi::exchangesStoredBytes;
 
 // Bytes per stored sample of a type the host decodes and encodes itself (1, 20, 30, 40, 50); 0 for any other.
 std::uint32_t hostCodedBytesPerSample(std::int32_t sampleType);

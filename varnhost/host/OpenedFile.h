@@ -18,6 +18,7 @@
 
 #include "HostObjects.h"
 #include "HostSampleCodec.h"
+#include "VarnValues.h"
 
 namespace varnhost {
 
@@ -27,8 +28,8 @@ class HostSession;
 using PluginCall = std::function<std::int32_t(std::uint32_t selector, std::uint64_t parameter, void* request)>;
 
 // The type texts of the two kinds of block the plug-in lists.
-inline constexpr const char* kXmpBlockType = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";
-inline constexpr const char* kPreservedChunkBlockType = "D3F80001-8DFA-4E93-B85C-B94A96522E45";
+using varnapi::kPreservedChunkBlockType;
+using varnapi::kXmpBlockType;
 
 // What the plug-in reported for the file with selector 6.
 struct OpenedFileInfo {
@@ -64,7 +65,7 @@ class OpenedFile {
  public:
   // Host-side refusals of a read, before the plug-in is asked: a range that is negative, past what a call can
   // address, or a file without a usable channel count or sample size.
-  static constexpr std::int32_t kRangeRefused = -6;
+  static constexpr std::int32_t kRangeRefused = varnapi::kResultBadArgument;
   // At most this many samples (frames × channels) per plug-in call.
   static constexpr std::int64_t kSamplesPerCall = std::int64_t{1} << 15;
 
