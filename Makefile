@@ -5,6 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 FUZZ_SECONDS ?= 60
+FUZZ_LARGE_SECONDS ?= 40
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
@@ -51,7 +52,7 @@ $(FUZZ_BUILD)/build.ninja:
 
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@if [ -x tests/fuzz/run-fuzzer ]; then FUZZ_SECONDS=$(FUZZ_SECONDS) tests/fuzz/run-fuzzer $(FUZZ_BUILD); fi
+	@if [ -x tests/fuzz/run-fuzzer ]; then FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_LARGE_SECONDS=$(FUZZ_LARGE_SECONDS) tests/fuzz/run-fuzzer $(FUZZ_BUILD); fi
 
 demo: deps build
 	./demo/run-demo $(BUILD)

@@ -156,4 +156,38 @@ std::vector<FuzzSeed> fuzzSeeds() {
   };
 }
 
+std::vector<FuzzSeed> largeFuzzSeeds() {
+  const Bytes fmt = pcm(2, 44100, 2, 16);
+  const Bytes frame = samples(1, 2, 2);
+
+  WavBuilder dataChunks;
+  dataChunks.riffSize(0xFFFFFFFF).chunk("fmt ", fmt);
+  for (int i = 0; i < 300000; ++i) dataChunks.chunk("data", frame);
+
+  WavBuilder metadataChunks;
+  metadataChunks.chunk("fmt ", fmt).chunk("data", samples(64, 2, 2));
+  for (int i = 0; i < 350000; ++i) metadataChunks.chunk(i % 2 == 0 ? "abcd" : "_PMX", {'x', 'y'});
+
+  // Zero bytes read as chunk headers of id 0 and size 0: each one is passed over, 8 bytes at a time.
+  WavBuilder zeroRun;
+  zeroRun.chunk("fmt ", fmt).chunk("data", samples(64, 2, 2)).raw(filled(3u << 20)).chunk("LIST", {1, 2, 3, 4});
+
+  // The largest "ds64" the reader honours, its table full; the chunks after it are named by its last entries.
+  std::vector<std::pair<std::string, std::uint64_t>> table;
+  const std::size_t entries = (65536 - 28) / 12;
+  for (std::size_t i = 0; i < entries; ++i) table.push_back({"t" + std::to_string(i % 1000), 2});
+  table.back() = {"abcd", 2};
+  WavBuilder fullTable("RF64");
+  fullTable.riffSize(0xFFFFFFFF)
+      .chunk("ds64", ds64Payload(0, 4 * 64, 64, table))
+      .chunk("fmt ", fmt)
+      .chunkWithSize("data", 0xFFFFFFFF, samples(64, 2, 2));
+  for (int i = 0; i < 20000; ++i) fullTable.chunk("abcd", {'x', 'y'});
+
+  return {{"large-many-data-chunks", dataChunks.bytes()},
+          {"large-many-metadata-chunks", metadataChunks.bytes()},
+          {"large-zero-run", zeroRun.bytes()},
+          {"large-full-ds64-table", fullTable.bytes()}};
+}
+
 }  // namespace varntest

@@ -18,4 +18,10 @@ struct FuzzSeed {
 
 std::vector<FuzzSeed> fuzzSeeds();
 
+// Seeds of a few megabytes each (at most kLargeSeedBytes), for the fuzzer's second run over large structures:
+// hundreds of thousands of data or metadata chunks, a long run of zero bytes, a full "ds64" table. They are made
+// when the fuzzer runs, never kept as files.
+inline constexpr std::size_t kLargeSeedBytes = std::size_t{4} << 20;
+std::vector<FuzzSeed> largeFuzzSeeds();
+
 }  // namespace varntest
