@@ -8,6 +8,7 @@
 #include "tovcore/ByteStreams.h"
 #include "tovcore/Guid.h"
 #include "wave/ChannelMask.h"
+#include "wave/ChunkLayouts.h"
 #include "wave/FormatGuids.h"
 #include "wave/LittleEndian.h"
 
@@ -15,9 +16,7 @@ namespace varn {
 
 namespace {
 
-constexpr std::size_t kPlainSize = 16;
-constexpr std::size_t kExtraSizeEnd = 18;
-constexpr std::size_t kExtensibleSize = 40;
+namespace fc = format_chunk;
 
 struct SubFormat {
   const char* guid;
@@ -75,9 +74,12 @@ FormatKind kindOfSubFormat(const tovcore::Guid& subFormat) {
 
 tovcore::Guid subFormatAt(std::span<const std::byte> payload, std::size_t offset) {
   std::array<std::uint8_t, 8> data4{};
-  for (std::size_t i = 0; i < data4.size(); ++i) data4[i] = std::to_integer<std::uint8_t>(payload[offset + 8 + i]);
-  return tovcore::Guid(readLE<std::uint32_t>(payload, offset), readLE<std::uint16_t>(payload, offset + 4),
-                       readLE<std::uint16_t>(payload, offset + 6), data4.data());
+  for (std::size_t i = 0; i < data4.size(); ++i) {
+    data4[i] = std::to_integer<std::uint8_t>(payload[offset + guid_layout::kData4 + i]);
+  }
+  return tovcore::Guid(readLE<std::uint32_t>(payload, offset + guid_layout::kData1),
+                       readLE<std::uint16_t>(payload, offset + guid_layout::kData2),
+                       readLE<std::uint16_t>(payload, offset + guid_layout::kData3), data4.data());
 }
 
 void copyExtraBytes(std::span<const std::byte> payload, std::size_t offset, std::size_t count, WaveFormat& format) {
@@ -87,34 +89,34 @@ void copyExtraBytes(std::span<const std::byte> payload, std::size_t offset, std:
 }
 
 void decodeExtensible(std::span<const std::byte> payload, WaveFormat& format) {
-  format.validBits = readLE<std::uint16_t>(payload, 18);
-  format.formatKind = kindOfSubFormat(subFormatAt(payload, 24));
-  format.channelLabels = channelLabelsFromMask(readLE<std::uint32_t>(payload, 20), format.channelCount);
+  format.validBits = readLE<std::uint16_t>(payload, fc::kValidBits);
+  format.formatKind = kindOfSubFormat(subFormatAt(payload, fc::kSubFormat));
+  format.channelLabels = channelLabelsFromMask(readLE<std::uint32_t>(payload, fc::kChannelMask), format.channelCount);
   // cbSize counts the 22 extensible bytes first; what it counts beyond them, as far as the chunk holds, are
   // the extra format bytes (the legacy 16.8 marker of a multichannel file sits there).
-  const std::size_t extraSize = readLE<std::uint16_t>(payload, 16);
-  const std::size_t extensibleBytes = kExtensibleSize - kExtraSizeEnd;
-  if (extraSize > extensibleBytes) {
-    copyExtraBytes(payload, kExtensibleSize, std::min(extraSize - extensibleBytes, payload.size() - kExtensibleSize),
-                   format);
+  const std::size_t extraSize = readLE<std::uint16_t>(payload, fc::kExtraSize);
+  if (extraSize > fc::kExtensibleFields) {
+    copyExtraBytes(payload, fc::kExtensibleSize,
+                   std::min(extraSize - fc::kExtensibleFields, payload.size() - fc::kExtensibleSize), format);
   }
 }
 
 void decodePlain(std::span<const std::byte> payload, WaveFormat& format) {
-  const std::size_t extraSize = fieldU16(payload, 16);
-  if (kExtraSizeEnd + extraSize <= payload.size()) copyExtraBytes(payload, kExtraSizeEnd, extraSize, format);
+  const std::size_t extraSize = fieldU16(payload, fc::kExtraSize);
+  if (fc::kPlainSize + extraSize <= payload.size()) copyExtraBytes(payload, fc::kPlainSize, extraSize, format);
   format.formatKind = kindOfTag(format.formatTag);
 }
 
 // The fields the plain and extensible layouts share; each stays 0 when the payload is too short for it.
 void decodeCommonFields(std::span<const std::byte> payload, WaveFormat& format) {
-  format.formatTag = fieldU16(payload, 0);
-  format.channelCount = static_cast<std::int16_t>(fieldU16(payload, 2));
-  format.sampleRate = fieldU32(payload, 4);
-  const std::uint32_t blockAlign = fieldU16(payload, 12);
+  format.formatTag = fieldU16(payload, fc::kTag);
+  format.channelCount = static_cast<std::int16_t>(fieldU16(payload, fc::kChannels));
+  format.sampleRate = fieldU32(payload, fc::kSampleRate);
+  const std::uint32_t blockAlign = fieldU16(payload, fc::kBlockAlign);
   format.bytesPerSample =
       format.channelCount > 0 ? blockAlign / static_cast<std::uint32_t>(format.channelCount) : blockAlign;
-  format.bitsPerSample = payload.size() >= kPlainSize ? fieldU16(payload, 14) : 8 * format.bytesPerSample;
+  format.bitsPerSample =
+      payload.size() >= fc::kCommonSize ? fieldU16(payload, fc::kBitsPerSample) : 8 * format.bytesPerSample;
   format.validBits = format.bitsPerSample;
 }
 
@@ -122,7 +124,7 @@ void decodeInto(std::span<const std::byte> payload, WaveFormat& format) {
   format.formatKind = kFormatUnknown;
   format.formatTag = 0;
   decodeCommonFields(payload, format);
-  if (format.formatTag == kTagExtensible && payload.size() >= kExtensibleSize) {
+  if (format.formatTag == kTagExtensible && payload.size() >= fc::kExtensibleSize) {
     decodeExtensible(payload, format);
   } else {
     decodePlain(payload, format);

@@ -1,4 +1,5 @@
 // Listing the kept chunks of an opened file as the host's metadata blocks, and serving their bytes.
+#include "wave/ChunkLayouts.h"
 #include "wave/LittleEndian.h"
 #include "wave/MetadataBlocks.h"
 
@@ -6,7 +7,6 @@ namespace varn {
 
 namespace {
 
-constexpr std::int64_t kChunkHeaderSize = 8;
 constexpr std::int64_t kLargestBlockRead = std::int64_t{1} << 31;
 
 // The outcomes of a block read, as the host's result codes.

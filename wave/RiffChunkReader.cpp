@@ -7,17 +7,13 @@
 #include <span>
 
 #include "tovcore/ByteStreams.h"
+#include "wave/ChunkLayouts.h"
 #include "wave/LittleEndian.h"
 
 namespace varn {
 
 namespace {
 
-constexpr std::uint64_t kChunkHeaderSize = 8;
-constexpr std::size_t kDs64TableOffset = 28;
-constexpr std::size_t kDs64EntrySize = 12;
-// The size field of a chunk whose writer did not know its length.
-constexpr std::uint32_t kSizeUnknown = 0xFFFFFFFF;
 // Chunk headers are served from one read of this many bytes, so a run of tiny chunks costs one read per window.
 constexpr std::uint64_t kHeaderWindow = 4096;
 // Zero bytes are skipped in reads of this many bytes; a multiple of the 8-byte header.
@@ -79,10 +75,10 @@ class RiffChunkReader::Window {
   ChunkHeader header(std::uint64_t position) {
     if (!holds(position, kChunkHeaderSize)) {
       const std::uint64_t left = fileLength_ > position ? fileLength_ - position : 0;
-      fill(position, std::max(kChunkHeaderSize, std::min(kHeaderWindow, left)));
+      fill(position, std::max<std::uint64_t>(kChunkHeaderSize, std::min(kHeaderWindow, left)));
     }
     const std::span<const std::byte> bytes(bytes_.data() + (position - start_), kChunkHeaderSize);
-    return {readLE<std::uint32_t>(bytes, 0), readLE<std::uint32_t>(bytes, 4)};
+    return {readLE<std::uint32_t>(bytes, chunk_header::kId), readLE<std::uint32_t>(bytes, chunk_header::kSize)};
   }
 
   // From an all-zero header at position, the first 8-byte slot after it that holds another byte, which is
@@ -122,15 +118,16 @@ class RiffChunkReader::Window {
 
 std::vector<SizeOverride> ds64SizeOverrides(const std::vector<std::byte>& payload) {
   std::vector<SizeOverride> overrides;
-  if (payload.size() < kDs64TableOffset) return overrides;
+  if (payload.size() < ds64_chunk::kTable) return overrides;
   const std::span<const std::byte> bytes(payload);
-  overrides.push_back({kIdData, readLE<std::uint64_t>(bytes, 8)});
-  const std::uint32_t entries = readLE<std::uint32_t>(bytes, 24);
+  overrides.push_back({kIdData, readLE<std::uint64_t>(bytes, ds64_chunk::kDataSize)});
+  const std::uint32_t entries = readLE<std::uint32_t>(bytes, ds64_chunk::kTableLength);
   // Divided rather than multiplied, so that a hostile entry count cannot overflow the check.
-  if (entries > (payload.size() - kDs64TableOffset) / kDs64EntrySize) return overrides;
+  if (entries > (payload.size() - ds64_chunk::kTable) / ds64_chunk::kEntryLength) return overrides;
   for (std::size_t i = 0; i < entries; ++i) {
-    const std::size_t at = kDs64TableOffset + kDs64EntrySize * i;
-    overrides.push_back({readLE<std::uint32_t>(bytes, at), readLE<std::uint64_t>(bytes, at + 4)});
+    const std::size_t at = ds64_chunk::kTable + ds64_chunk::kEntryLength * i;
+    overrides.push_back({readLE<std::uint32_t>(bytes, at + ds64_chunk::kEntryId),
+                         readLE<std::uint64_t>(bytes, at + ds64_chunk::kEntrySize)});
   }
   return overrides;
 }
@@ -152,9 +149,9 @@ RiffChunkReader::RiffChunkReader(const tovcore::File& file, bool openMode) : ope
 std::int32_t RiffChunkReader::scan(const tovcore::File& file) {
   tovcore::IPlatformByteStream stream(file, openMode_ ? 2 : 1);
 
-  std::array<std::byte, 12> fileHeader{};
+  std::array<std::byte, riff_header::kLength> fileHeader{};
   stream.ReadBlock(fileHeader.data(), static_cast<std::uint32_t>(fileHeader.size()));
-  const std::uint32_t riffId = readLE<std::uint32_t>(fileHeader, 0);
+  const std::uint32_t riffId = readLE<std::uint32_t>(fileHeader, riff_header::kId);
   if (riffId != kIdRIFF && riffId != kIdRF64) return kNotRiff;
 
   const std::uint64_t position = stream.CurPos();
@@ -176,8 +173,8 @@ std::int32_t RiffChunkReader::scan(const tovcore::File& file) {
                        overridesById_.end());
   // The RIFF size field does not bound the walk (chunks behind the end it gives are found as well); it only
   // tells a finished empty "data" chunk from an unfinished one.
-  formType_ = readLE<std::uint32_t>(fileHeader, 8);
-  riffEnd_ = kChunkHeaderSize + readLE<std::uint32_t>(fileHeader, 4);
+  formType_ = readLE<std::uint32_t>(fileHeader, riff_header::kFormType);
+  riffEnd_ = kChunkHeaderSize + readLE<std::uint32_t>(fileHeader, riff_header::kSize);
 
   walk(window, position);
   return kScanned;

@@ -7,6 +7,7 @@
 
 #include "tovcore/File.h"
 #include "wave/ChunkInfo.h"
+#include "wave/ChunkLayouts.h"
 
 namespace varn {
 
@@ -38,7 +39,7 @@ class RiffChunkReader {
   };
 
   // The "ds64" payload is honoured only within these sizes.
-  static constexpr std::uint32_t kSmallestDs64 = 28;
+  static constexpr std::uint32_t kSmallestDs64 = ds64_chunk::kPayloadWithoutTable;
   static constexpr std::uint32_t kLargestDs64 = 65536;
   // A real file lists a handful of chunks, a file of many small data or metadata chunks a million; a hostile one
   // of tiny chunks must not cost memory in proportion to a file of any size (32 bytes a chunk, here and again in
