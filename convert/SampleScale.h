@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "settings/SampleTypes.h"
+#include "wave/SampleTypes.h"
 
 namespace varn::scale {
 
@@ -44,30 +44,35 @@ inline double clampOrZero(double d, double lo, double hi) {
   return d < lo ? lo : d;
 }
 
-// One stored item type with its rule in each direction.
+// One stored item type with its sample type and its rule in each direction.
 struct SInt32 {
+  static constexpr std::int32_t kType = kSInt32;
   using Stored = std::int32_t;
   static float toFloat(Stored x) { return static_cast<float>(x) * kSInt32ToFloat; }
   static Stored fromFloat(float x) {
     return static_cast<Stored>(clampOrZero(static_cast<double>(x) * kFloatToSInt32, kSInt32Min, kSInt32Max));
   }
 };
-struct Legacy16 {
+struct Float3232768 {
+  static constexpr std::int32_t kType = kFloat3232768;
   using Stored = float;
   static float toFloat(Stored x) { return x * kLegacy16ToFloat; }
   static Stored fromFloat(float x) { return x * kFloatToLegacy16; }
 };
-struct Legacy24 {
+struct Float328388608 {
+  static constexpr std::int32_t kType = kFloat328388608;
   using Stored = float;
   static float toFloat(Stored x) { return x * kLegacy24ToFloat; }
   static Stored fromFloat(float x) { return x * kFloatToLegacy24; }
 };
 struct Float64 {
+  static constexpr std::int32_t kType = kFloat64;
   using Stored = double;
   static float toFloat(Stored x) { return static_cast<float>(x); }
   static Stored fromFloat(float x) { return static_cast<Stored>(x); }
 };
 struct SInt64 {
+  static constexpr std::int32_t kType = kSInt64;
   using Stored = std::int64_t;
   static float toFloat(Stored x) { return static_cast<float>(static_cast<double>(x) * kSInt64ToFloat); }
   static Stored fromFloat(float x) {
@@ -75,24 +80,23 @@ struct SInt64 {
   }
 };
 
+// Every scale: the types the plug-in converts.
+template <typename... Scales>
+struct ScaleList {};
+using AllScales = ScaleList<SInt32, Float3232768, Float328388608, Float64, SInt64>;
+
+template <typename Pick, typename Result, typename... Scales>
+Result pickScale(std::int32_t sampleType, Pick& pick, Result none, ScaleList<Scales...>) {
+  Result result = none;
+  (void)((Scales::kType == sampleType ? (result = pick.template operator()<Scales>(), true) : false) || ...);
+  return result;
+}
+
 // The one dispatch from a sample type to its scale: pick.template operator()<Scale>() for the types the
 // plug-in converts, none for every other type.
 template <typename Pick, typename Result = decltype(std::declval<Pick&>().template operator()<SInt32>())>
 Result withScale(std::int32_t sampleType, Pick pick, std::type_identity_t<Result> none) {
-  switch (sampleType) {
-    case kSInt32:
-      return pick.template operator()<SInt32>();
-    case kFloat3232768:
-      return pick.template operator()<Legacy16>();
-    case kFloat328388608:
-      return pick.template operator()<Legacy24>();
-    case kFloat64:
-      return pick.template operator()<Float64>();
-    case kSInt64:
-      return pick.template operator()<SInt64>();
-    default:
-      return none;
-  }
+  return pickScale<Pick, Result>(sampleType, pick, none, AllScales{});
 }
 
 }  // namespace varn::scale

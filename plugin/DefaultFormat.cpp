@@ -1,5 +1,5 @@
 #include "plugin/VarnWavInterface.h"
-#include "settings/SampleTypes.h"
+#include "wave/SampleTypes.h"
 
 namespace varn {
 

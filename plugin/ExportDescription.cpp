@@ -14,12 +14,6 @@ constexpr const char* kDescriptionBaseKey = "$$$/varn/VarnWavInterface/SettingsD
 constexpr const char* kLegacyLargeFileKey =
     "$$$/varn/VarnWavInterface/Legacy4GBFormat=Multiple Data Chunks (Legacy Cantrel Format)";
 
-// Unknown types get the stored-access flags; writing them is refused later anyway.
-std::uint32_t accessFlagsOf(std::int32_t sampleType) {
-  const SampleTypeInfo* row = findSampleType(sampleType);
-  return row != nullptr ? row->accessFlags : kAccessStored;
-}
-
 tovcore::UString describeSettings(const VarnWavPrivateSettings& settings) {
   const tovcore::Localizer& localizer = tovcore::Localizer::Get();
   tovcore::UString text = localizer.Localize(kDescriptionBaseKey);

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "plugin/VarnWavInterface.h"
-#include "settings/SampleTypes.h"
+#include "wave/SampleTypes.h"
 #include "settings/VarnWavPrivateSettings.h"
 #include "tovcore/Localizer.h"
 #include "wave/ChannelMask.h"
@@ -21,11 +21,6 @@ constexpr char kFormatBitFormat[] = "$$$/VarnPlugIns/VarnWav/FormatBitFormat=Uns
 std::uint32_t bitRateOf(const WaveFile& file) {
   return static_cast<std::uint32_t>(file.bytesPerSample) * static_cast<std::uint32_t>(file.channelCount) *
          file.sampleRate * 8u;
-}
-
-std::uint32_t accessFlagsOf(std::int32_t sampleType) {
-  const SampleTypeInfo* row = findSampleType(sampleType);
-  return row != nullptr ? row->accessFlags : kAccessConverted;
 }
 
 // B-format channels W, X, Y, Z; a five-channel file keeps its mask label on the fourth.

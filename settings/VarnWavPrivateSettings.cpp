@@ -18,23 +18,11 @@ constexpr const char* kUnknownSampleTypeKey =
 }  // namespace
 
 void VarnWavPrivateSettings::reconcileSampleType(std::int32_t hostCode) {
-  switch (hostCode) {
-    case kHostFormat8Bit:
-      sampleType_ = kUInt8;
-      break;
-    case kHostFormat16Bit:
-      sampleType_ = kSInt16;
-      break;
-    case kHostFormat24Bit:
-      sampleType_ = kSInt24;
-      break;
-    case kHostFormatFloat32:
-      // Float32 itself is wide, so "keep a wide type" and "else Float32" together cover every case.
-      if (!isWideSampleType(sampleType_)) sampleType_ = kFloat32;
-      break;
-    default:
-      break;
-  }
+  const std::int32_t named = sampleTypeOfHostCode(hostCode);
+  if (named == kSampleTypeNone) return;  // a code that names no type leaves the settings alone
+  // The float code names Float32, and keeps any other wide type the settings hold.
+  if (isWideSampleType(named) && isWideSampleType(sampleType_)) return;
+  sampleType_ = named;
 }
 
 bool VarnWavPrivateSettings::isSampleTypeSelectable(std::uint32_t candidate) const {
@@ -75,20 +63,6 @@ VarnWavPrivateSettings readExportSettings(varnapi::HostAudioFormat& format) {
 tovcore::UString sampleTypeName(std::int32_t sampleType) {
   const SampleTypeInfo* row = findSampleType(sampleType);
   return tovcore::Localizer::Get().Localize(row != nullptr ? row->nameKey : kUnknownSampleTypeKey);
-}
-
-std::int32_t hostSampleFormatCode(std::int32_t sampleType) {
-  switch (sampleType) {
-    case kUInt8:
-      return kHostFormat8Bit;
-    case kSInt16:
-      return kHostFormat16Bit;
-    case kSInt24:
-    case kSInt20:  // announced to the host as 24-bit
-      return kHostFormat24Bit;
-    default:
-      return kHostFormatFloat32;
-  }
 }
 
 tovcore::UString formatDescription(std::int32_t sampleType) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "VarnRequests.h"
-#include "settings/SampleTypes.h"
+#include "wave/SampleTypes.h"
 #include "tovcore/Text.h"
 
 namespace varn {
@@ -48,7 +48,5 @@ VarnWavPrivateSettings readExportSettings(varnapi::HostAudioFormat& format);
 tovcore::UString sampleTypeName(std::int32_t sampleType);
 // "Waveform Audio " and the display name: how a file of that type is described, read or written.
 tovcore::UString formatDescription(std::int32_t sampleType);
-// 50 → 10, 40 → 20, 20 and 30 → 30, everything else → 40.
-std::int32_t hostSampleFormatCode(std::int32_t sampleType);
 
 }  // namespace varn

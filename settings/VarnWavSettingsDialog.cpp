@@ -19,10 +19,6 @@ constexpr const char* kLargeFilePopupID = "4GBPlusSupportPopupID";
 constexpr const char* kOKButtonID = "OKButtonID";
 constexpr const char* kCancelButtonID = "CancelButtonID";
 
-// The sample types offered, in menu order. 20-bit integer is read but never offered for writing.
-constexpr std::int32_t kOfferedSampleTypes[] = {kUInt8,  kSInt16, kSInt24,      kFloat32,        kSInt32,
-                                                kFloat64, kSInt64, kFloat3232768, kFloat328388608};
-
 constexpr std::int64_t kRF64Item = 0;
 constexpr std::int64_t kMultipleDataChunksItem = 1;
 
@@ -49,7 +45,9 @@ bool VarnWavSettingsDialog::run(void* parentWindow) {
   sampleTypePopup_ = getNodeAs<UI_Popup>(kSampleTypePopupID);
   sampleTypePopup_->SetPopupType(UI_Popup::kOverCurrentItem);
   sampleTypePopup_->SetItemCheckStyle(true);
-  for (std::int32_t type : kOfferedSampleTypes) addSampleTypeItem(type);
+  for (const SampleTypeInfo& row : sampleTypes()) {
+    if (row.offered) addSampleTypeItem(row.type);
+  }
 
   largeFilePopup_ = getNodeAs<UI_Popup>(kLargeFilePopupID);
   largeFilePopup_->SetItemCheckStyle(true);

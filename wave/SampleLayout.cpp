@@ -1,7 +1,5 @@
 #include "wave/SampleLayout.h"
 
-#include "settings/SampleTypes.h"
-
 namespace varn {
 
 namespace {
@@ -10,19 +8,6 @@ namespace {
 bool hasLegacy16_8Marker(const WaveFormat& format) {
   return format.extraFormatBytes.size() == 2 && format.extraFormatBytes[0] == 0x01 &&
          format.extraFormatBytes[1] == 0x00;
-}
-
-std::int32_t fourByteType(std::uint32_t sampleClass) {
-  switch (sampleClass) {
-    case kSampleClassInteger:
-      return kSInt32;
-    case kSampleClassLegacy16_8:
-      return kFloat3232768;
-    case kSampleClassLegacy24_0:
-      return kFloat328388608;
-    default:
-      return kFloat32;
-  }
 }
 
 }  // namespace
@@ -38,24 +23,6 @@ void applySampleLayout(WaveFile& file, const WaveFormat& format) {
     file.sampleClass = kSampleClassLegacy16_8;
   }
   if (file.bytesPerSample == 0) file.bytesPerSample = file.bitsPerSample / 8;
-}
-
-std::int32_t sampleTypeOfLayout(std::int32_t bytesPerSample, std::int32_t bitsPerSample, std::uint32_t sampleClass) {
-  switch (bytesPerSample) {
-    case 1:
-      return bitsPerSample == 8 ? kUInt8 : kSampleTypeNone;
-    case 2:
-      return bitsPerSample == 16 ? kSInt16 : kSampleTypeNone;
-    case 3:
-      if (bitsPerSample == 24) return kSInt24;
-      return bitsPerSample == 20 ? kSInt20 : kSampleTypeNone;
-    case 4:
-      return fourByteType(sampleClass);
-    case 8:
-      return sampleClass == kSampleClassInteger ? kSInt64 : kFloat64;
-    default:
-      return kSampleTypeNone;
-  }
 }
 
 std::int32_t sampleTypeOf(const WaveFile& file) {

@@ -2,6 +2,7 @@
 // How the decoded format chunk becomes the sample layout of a WaveFile, and which SampleType that layout is.
 #include <cstdint>
 
+#include "wave/SampleTypes.h"
 #include "wave/WaveFile.h"
 #include "wave/WaveFormat.h"
 
@@ -11,8 +12,8 @@ namespace varn {
 // and 16.8 float layouts, and derives bytes per sample from the bits when the block align gave none.
 void applySampleLayout(WaveFile& file, const WaveFormat& format);
 
-// The SampleType of a layout, or kSampleTypeNone (0) when the plug-in has no type for it.
-std::int32_t sampleTypeOfLayout(std::int32_t bytesPerSample, std::int32_t bitsPerSample, std::uint32_t sampleClass);
+// The SampleType of the file's layout (sampleTypeOfLayout), or kSampleTypeNone (0) when the plug-in has no type
+// for it.
 std::int32_t sampleTypeOf(const WaveFile& file);
 
 }  // namespace varn

@@ -12,7 +12,7 @@
 #include "convert/FromFloat.h"
 #include "convert/Interleave.h"
 #include "convert/ToFloat.h"
-#include "settings/SampleTypes.h"
+#include "wave/SampleTypes.h"
 
 namespace varn {
 namespace {

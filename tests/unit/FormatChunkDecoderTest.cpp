@@ -9,7 +9,7 @@
 
 #include "TestFiles.h"
 #include "WavBuilder.h"
-#include "settings/SampleTypes.h"
+#include "wave/SampleTypes.h"
 #include "tovcore/File.h"
 #include "wave/FormatChunkDecoder.h"
 #include "wave/LittleEndian.h"
