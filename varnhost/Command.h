@@ -12,10 +12,18 @@ struct GlobalOptions {
   std::string pluginPath;
 };
 
-// Exit codes: 0 done, 1 the plug-in refused or failed, 2 a usage error.
+// Exit codes: 0 done, 1 the plug-in refused or failed or a file could not be read or written, 2 a usage error;
+// settings also 3 cancelled, 4 no terminal, 5 no display.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitCancelled = 3;
+inline constexpr int kExitNoTerminal = 4;
+inline constexpr int kExitNoDisplay = 5;
+
+// The exit codes as each command's help lists them.
+inline constexpr const char* kExitCodesHelp =
+    "Exit codes: 0 done; 1 the plug-in refused, or a file could not be read or written; 2 a usage error.";
 
 // A command adds its subcommand to the app; the callback it sets stores the command's exit code in `exitCode`.
 using CommandSetup = std::function<void(CLI::App& app, const GlobalOptions& options, int& exitCode)>;

@@ -56,6 +56,11 @@ int main(int argc, char** argv) {
   std::sort(commands.begin(), commands.end(),
             [](const RegisteredCommand& a, const RegisteredCommand& b) { return std::string(a.name) < b.name; });
   for (const RegisteredCommand& command : commands) command.setup(app, options, exitCode);
+  // Every command's help ends with its exit codes; a command with codes of its own sets its own footer.
+  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+    if (command->get_footer().empty()) command->footer(kExitCodesHelp);
+  }
+  app.footer(std::string(kExitCodesHelp) + " settings has codes of its own: see settings --help.");
 
   try {
     app.parse(argc, argv);

@@ -19,6 +19,8 @@ class TOV_API TerminalPresenter : public DialogPresenter {
   explicit TerminalPresenter(std::string device = "/dev/tty");
   // Without a usable terminal the dialog closes with kDialogResultNone and a note on standard error.
   std::int32_t Present(UI_Dialog& dialog) override;
+  // Whether the device is a terminal the dialog can be drawn on.
+  bool Available() const;
 
  private:
   std::string device_;

@@ -13,7 +13,8 @@ class TOV_API WindowPresenter : public DialogPresenter {
   // Without a display the dialog closes with kDialogResultNone and a note on standard error.
   std::int32_t Present(UI_Dialog& dialog) override;
 
-  // Whether a display can be opened (DISPLAY names a server that answers).
+  // Whether a display can be opened (DISPLAY names a server that answers). The connection it makes stays open
+  // for the dialogs to come.
   static bool DisplayAvailable();
 };
 

@@ -341,6 +341,15 @@ class TextDialog {
 
 TerminalPresenter::TerminalPresenter(std::string device) : device_(std::move(device)) {}
 
+bool TerminalPresenter::Available() const {
+  const int fd = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  termios settings{};
+  const bool terminal = ::tcgetattr(fd, &settings) == 0;
+  ::close(fd);
+  return terminal;
+}
+
 std::int32_t TerminalPresenter::Present(UI_Dialog& dialog) {
   TextDialog text(dialog);
   const Terminal terminal(device_);

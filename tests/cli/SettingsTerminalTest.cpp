@@ -126,8 +126,8 @@ TEST_F(SettingsTerminal, KeysPickConfirmOrCancel) {
        "Compression:0:0;LargeFileSupport:0:0;SampleType:0:40;\n", "0\n"},
       {"Space on OK presses it", "--format-code 40 --settings 'LargeFileSupport:0:1;'", {"Tab", "Tab", "Space"},
        "Compression:0:0;LargeFileSupport:0:1;SampleType:0:1;\n", "0\n"},
-      {"Enter on Cancel cancels", "--format-code 40", {"Right", "BTab", "Enter"}, "cancelled\n", "1\n"},
-      {"Ctrl-C cancels", "--format-code 40", {"Right", "C-c"}, "cancelled\n", "1\n"},
+      {"Enter on Cancel cancels", "--format-code 40", {"Right", "BTab", "Enter"}, "cancelled\n", "3\n"},
+      {"Ctrl-C cancels", "--format-code 40", {"Right", "C-c"}, "cancelled\n", "3\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,11 +137,29 @@ TEST_F(SettingsTerminal, KeysPickConfirmOrCancel) {
   }
 }
 
-TEST_F(SettingsTerminal, WithoutATerminalTheDialogCloses) {
-  const auto result = runCommand("env -u DISPLAY setsid " + shellQuote(VARNHOST_PATH) + " settings </dev/null");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "cancelled\n");
-  EXPECT_NE(result.err.find("no terminal"), std::string::npos) << result.err;
+TEST_F(SettingsTerminal, WithoutATerminalOrADisplayEachHasItsExitCode) {
+  struct Case {
+    const char* environment;
+    const char* presenter;
+    int status;
+    const char* message;
+  };
+  // Display :999 has no server here: nothing answers there.
+  const Case cases[] = {
+      {"env -u DISPLAY", "auto", 4, "no terminal to show the dialog on (/dev/tty cannot be opened as a terminal), "
+                                    "and no display"},
+      {"env DISPLAY=:999", "terminal", 4, "no terminal to show the dialog on"},
+      {"env DISPLAY=:999", "window", 5, "no display to show the dialog on (DISPLAY is :999, which does not answer)"},
+      {"env -u DISPLAY", "window", 5, "no display to show the dialog on (DISPLAY is not set)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.environment) + " --presenter " + c.presenter);
+    const auto result = runCommand(std::string(c.environment) + " setsid " + shellQuote(VARNHOST_PATH) +
+                                   " settings --presenter " + c.presenter + " </dev/null");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
 }
 
 }  // namespace

@@ -67,11 +67,12 @@ class Background {
 // An Xvfb server of its own, on the first free display number it finds.
 class VirtualDisplay {
  public:
-  explicit VirtualDisplay(const varntest::ScratchDir& scratch)
+  // resets: a server that resets when its last client leaves, as X servers do by default, and refuses
+  // connections meanwhile; without it (-noreset) the test's own probes never race against a reset.
+  explicit VirtualDisplay(const varntest::ScratchDir& scratch, bool resets = false)
       : numberFile_(scratch.path("display")),
-        // -noreset: a server that resets when its last client leaves refuses connections meanwhile, which
-        // the probes and the window would race against on a busy machine.
-        server_("exec Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp 3>" +
+        server_(std::string("exec Xvfb -displayfd 3 ") + (resets ? "" : "-noreset ") +
+                "-screen 0 800x600x24 -nolisten tcp 3>" +
                 shellQuote(numberFile_.string()) + " 2>/dev/null") {
     for (int i = 0; i < 200 && name_.empty(); ++i) {
       const std::string number = readText(numberFile_);
@@ -102,6 +103,8 @@ struct Geometry {
 
 class SettingsWindow : public ::testing::Test {
  protected:
+  explicit SettingsWindow(bool resets = false) : display(scratch, resets) {}
+
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import", "convert"}) varntest::requireTool(tool);
     std::filesystem::create_directories(artifacts());
@@ -110,7 +113,7 @@ class SettingsWindow : public ::testing::Test {
   static std::filesystem::path artifacts() { return std::filesystem::path(VARNWAV_BINARY_DIR) / "test-artifacts"; }
 
   // Starts `varnhost settings` with the window presenter, waits for its window and gives it the keyboard.
-  std::unique_ptr<Background> openDialog(const std::string& arguments) {
+  std::unique_ptr<Background> openDialog(const std::string& arguments, const std::string& presenter = "window") {
     if (display.name().empty()) {
       ADD_FAILURE() << "Xvfb did not start";
       return nullptr;
@@ -121,9 +124,12 @@ class SettingsWindow : public ::testing::Test {
     std::ofstream(suppressions) << "leak:libfontconfig.so\n";
     auto host = std::make_unique<Background>(
         "LSAN_OPTIONS=suppressions=" + shellQuote(suppressions.string()) + " DISPLAY=" + display.name() + " exec " +
-        shellQuote(VARNHOST_PATH) + " settings --presenter window " +
+        shellQuote(VARNHOST_PATH) + " settings --presenter " + presenter + " " +
         arguments + " >" + shellQuote(scratch.path("out").string()) + " 2>" + shellQuote(scratch.path("err").string()));
-    const auto found = display.run("timeout 20 xdotool search --sync --onlyvisible --name 'WAV Settings'");
+    // Tried again while the server refuses connections during a reset.
+    const auto found = display.run("timeout 20 sh -c " +
+                                   shellQuote("until xdotool search --onlyvisible --name 'WAV Settings'; do "
+                                              "sleep 0.1; done"));
     window = found.out.substr(0, found.out.find('\n'));
     if (window.empty()) {
       ADD_FAILURE() << "no window titled WAV Settings: " << readText(scratch.path("err"));
@@ -166,8 +172,14 @@ class SettingsWindow : public ::testing::Test {
   }
 
   varntest::ScratchDir scratch;
-  VirtualDisplay display{scratch};
+  VirtualDisplay display;
   std::string window;
+};
+
+// The same on a display that resets whenever its last client leaves.
+class SettingsWindowOnAResettingDisplay : public SettingsWindow {
+ protected:
+  SettingsWindowOnAResettingDisplay() : SettingsWindow(true) {}
 };
 
 // Mouse positions inside the window, from the layout's rules: the popups reach to 16 pixels from the right edge,
@@ -212,8 +224,20 @@ TEST_F(SettingsWindow, EscapeCancels) {
   auto host = openDialog("");
   ASSERT_TRUE(host);
   xdotool("key Escape");
-  EXPECT_EQ(host->wait(20s), 1);
+  EXPECT_EQ(host->wait(20s), 3);
   EXPECT_EQ(readText(scratch.path("out")), "cancelled\n");
+}
+
+// Run after run, each one leaving the server without clients: the host finds the display every time.
+TEST_F(SettingsWindowOnAResettingDisplay, TheDialogShowsEveryTime) {
+  for (int run = 0; run < 8; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    auto host = openDialog("", "auto");
+    ASSERT_TRUE(host);
+    xdotool("key Escape");
+    EXPECT_EQ(host->wait(20s), 3) << readText(scratch.path("err"));
+    EXPECT_EQ(readText(scratch.path("out")), "cancelled\n");
+  }
 }
 
 }  // namespace

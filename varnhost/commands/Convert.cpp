@@ -152,7 +152,7 @@ const CommandRegistration kConvert{"convert", [](CLI::App& app, const GlobalOpti
   auto args = std::make_shared<ConvertArgs>();
   cmd->add_option("IN.wav", args->input, "the file to read; - reads standard input")->required();
   cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
-  addExportOptions(*cmd, args->exportOptions, true);
+  addExportOptions(*cmd, args->exportOptions, {"the source's", "the source's"});
   cmd->add_flag("--no-metadata", args->noMetadata, "leave the metadata blocks behind");
   cmd->callback([&options, &exitCode, args] { exitCode = convert(options, *args); });
 }};

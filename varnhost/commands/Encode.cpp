@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ExportOptions.h"
+#include "NumberOptions.h"
 #include "host/FileProblem.h"
 #include "host/HostSampleCodec.h"
 #include "host/HostSession.h"
@@ -178,11 +179,13 @@ const CommandRegistration kEncode{"encode", [](CLI::App& app, const GlobalOption
                                            "- reads standard input")
       ->required();
   cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
-  cmd->add_option("--rate", args->rate, "sample rate in Hz")->required()->check(CLI::Range(1u, 0xFFFFFFFFu));
-  cmd->add_option("--channels", args->channels, "channels per frame")->required()->check(CLI::Range(1u, kMaxChannels));
+  cmd->add_option("--rate", args->rate, "sample rate in Hz")->required()->check(wholeNumberIn(1, 0xFFFFFFFF));
+  cmd->add_option("--channels", args->channels, "channels per frame")->required()->check(wholeNumberIn(1, kMaxChannels));
   cmd->add_option("--labels", args->labels, "host channel labels, one per channel")->delimiter(',');
-  addExportOptions(*cmd, args->exportOptions, true);
-  cmd->add_option("--format-code", args->formatCode, "the host sample format code to export with");
+  addExportOptions(*cmd, args->exportOptions, {"f32", "rf64"});
+  cmd->add_option("--format-code", args->formatCode,
+                  "the host sample format code to export with (default: the one that keeps the sample type)")
+      ->check(wholeNumberIn(INT32_MIN, INT32_MAX));
   cmd->callback([&options, &exitCode, args] { exitCode = encode(options, *args); });
 }};
 

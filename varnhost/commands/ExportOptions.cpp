@@ -14,16 +14,25 @@
 
 namespace varnhost {
 
-void addExportOptions(CLI::App& command, ExportOptions& options, bool withLargeFile) {
+void addExportOptions(CLI::App& command, ExportOptions& options, const ExportDefaults& defaults) {
+  command.add_option("--settings", options.settings,
+                     "a settings text as settings and info print it, e.g. \"LargeFileSupport:0:1;SampleType:0:20;\"; "
+                     "--sample-type and --large-file change its entries");
   command.add_option("--sample-type", options.sampleType,
-                     "u8 s16 s20 s24 s32 s64 f32 f64 legacy16 legacy24, or a sample type number");
-  if (withLargeFile) {
-    command.add_option("--large-file", options.largeFile, "how a file beyond 4 GiB is written")
+                     std::string("u8 s16 s20 s24 s32 s64 f32 f64 legacy16 legacy24, or a sample type number "
+                                 "(default: ") + defaults.sampleType + ")");
+  if (defaults.largeFile != nullptr) {
+    command.add_option("--large-file", options.largeFile,
+                       std::string("how a file beyond 4 GiB is written (default: ") + defaults.largeFile + ")")
         ->check(CLI::IsMember({"rf64", "chunks"}));
   }
 }
 
 void applyExportOptions(const ExportOptions& options, ExportTarget& target) {
+  if (options.settings) {
+    target.settingsText = utf16(*options.settings);
+    target.keepSettingsSampleType();
+  }
   if (!options.sampleType.empty()) {
     const std::optional<std::int32_t> type = parseSampleType(options.sampleType);
     if (!type) {
@@ -119,6 +128,10 @@ int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, 
   if (const std::int32_t result = session.finish(); result != 0) return writeRefused(result, "finishing", output);
   output.deliver();
   printExportSummary(output.toStandardOutput() ? std::cerr : std::cout, output.shown(), session, sampleRate);
+  if (const std::uint64_t clipped = session.clippedSamples(); clipped > 0) {
+    std::cerr << "varnhost: warning: " << clipped << (clipped == 1 ? " sample" : " samples")
+              << " beyond full scale clipped to " << sampleTypeName(session.sampleType()) << '\n';
+  }
   return kExitOk;
 }
 

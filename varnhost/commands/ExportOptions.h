@@ -14,13 +14,22 @@
 namespace varnhost {
 
 struct ExportOptions {
+  std::optional<std::string> settings;  // a settings text, as `settings` and `info` print it
   std::string sampleType;  // a name or a number; empty: not given
   std::string largeFile;   // "rf64", "chunks" or empty
 };
 
-// Adds --sample-type and --large-file (withLargeFile) to a command.
-void addExportOptions(CLI::App& command, ExportOptions& options, bool withLargeFile);
-// Applies what the user gave to the target; an unknown sample-type name is a UsageError.
+// What a command exports when the user says nothing, for its help: "f32", say.
+struct ExportDefaults {
+  const char* sampleType;
+  const char* largeFile;  // nullptr: the command has no --large-file
+};
+
+// Adds --settings, --sample-type and --large-file to a command.
+void addExportOptions(CLI::App& command, ExportOptions& options, const ExportDefaults& defaults);
+// Applies what the user gave to the target: the settings text first, as a host applies a stored text (with
+// the format code that keeps its sample type), then --sample-type and --large-file over its entries. An
+// unknown sample-type name is a UsageError.
 void applyExportOptions(const ExportOptions& options, ExportTarget& target);
 
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Command.h"
+#include "NumberOptions.h"
 #include "host/HostSession.h"
 #include "tovui/DialogPresenter.h"
 #include "tovui/TerminalPresenter.h"
@@ -23,21 +24,45 @@ struct SettingsOptions {
   std::string presenter = "auto";
 };
 
-std::unique_ptr<tovui::ui::DialogPresenter> choosePresenter(const std::string& choice) {
+bool displayNamed() {
   const char* display = std::getenv("DISPLAY");
-  const bool window = choice == "window" || (choice == "auto" && display != nullptr && *display != '\0' &&
-                                             tovui::ui::WindowPresenter::DisplayAvailable());
-  if (window) return std::make_unique<tovui::ui::WindowPresenter>();
-  return std::make_unique<tovui::ui::TerminalPresenter>();
+  return display != nullptr && *display != '\0';
+}
+
+// The presenter the user asked for, or for auto a window when DISPLAY names a display that answers and the
+// terminal otherwise; nothing, with the exit code, when the one asked for cannot show the dialog.
+std::unique_ptr<tovui::ui::DialogPresenter> choosePresenter(const std::string& choice, int& exitCode) {
+  const bool wantWindow = choice == "window" || (choice == "auto" && displayNamed());
+  if (wantWindow && tovui::ui::WindowPresenter::DisplayAvailable()) {
+    return std::make_unique<tovui::ui::WindowPresenter>();
+  }
+  if (choice == "window") {
+    const char* display = std::getenv("DISPLAY");
+    std::cerr << "varnhost: no display to show the dialog on (DISPLAY "
+              << (displayNamed() ? std::string("is ") + display + ", which does not answer" : "is not set") << ")\n";
+    exitCode = kExitNoDisplay;
+    return nullptr;
+  }
+  auto terminal = std::make_unique<tovui::ui::TerminalPresenter>();
+  if (!terminal->Available()) {
+    std::cerr << "varnhost: no terminal to show the dialog on (/dev/tty cannot be opened as a terminal)"
+              << (choice == "auto" ? ", and no display (DISPLAY is not set or does not answer)" : "") << '\n';
+    exitCode = kExitNoTerminal;
+    return nullptr;
+  }
+  return terminal;
 }
 
 int runSettings(const GlobalOptions& options, const SettingsOptions& o) {
+  int unavailable = kExitOk;
+  const std::unique_ptr<tovui::ui::DialogPresenter> presenter = choosePresenter(o.presenter, unavailable);
+  if (presenter == nullptr) return unavailable;
+
   HostSession session(options.pluginPath);
   HostFormat format(nullptr, &session.sink());
   format.sampleFormatCode = o.formatCode;
   format.settingsText = utf16(o.settings);
 
-  const std::unique_ptr<tovui::ui::DialogPresenter> presenter = choosePresenter(o.presenter);
   const tovui::ui::ScopedDialogPresenter shown(presenter.get());
   HostSettingsDialog request(&format, nullptr, &session.sink());
   const std::int32_t result = session.call(kSelectorEditSettings, 0, &request);
@@ -47,7 +72,7 @@ int runSettings(const GlobalOptions& options, const SettingsOptions& o) {
   }
   if (request.cancelled != 0) {
     std::cout << "cancelled\n";
-    return kExitRefused;
+    return kExitCancelled;
   }
   std::cout << utf8(format.settingsText.c_str()) << '\n';
   return kExitOk;
@@ -56,10 +81,13 @@ int runSettings(const GlobalOptions& options, const SettingsOptions& o) {
 const CommandRegistration kSettings{"settings", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
   auto* cmd = app.add_subcommand("settings",
                                  "show the plug-in's export settings dialog and print the settings text it gives "
-                                 "back (\"cancelled\" and exit 1 when the dialog is cancelled)");
+                                 "back (\"cancelled\" when the dialog is cancelled)");
+  cmd->footer("Exit codes: 0 the new settings text printed; 1 the plug-in refused; 2 a usage error; 3 cancelled; "
+              "4 no terminal to show the dialog on (and, for auto, no display); 5 no display for --presenter window.");
   auto o = std::make_shared<SettingsOptions>();
   cmd->add_option("--settings", o->settings, "the private settings text the dialog starts from");
   cmd->add_option("--format-code", o->formatCode, "the host sample format code (10, 20, 30, 40)")
+      ->check(wholeNumberIn(INT32_MIN, INT32_MAX))
       ->capture_default_str();
   cmd->add_option("--presenter", o->presenter,
                   "window, terminal, or auto: a window when DISPLAY names a display, else the terminal")

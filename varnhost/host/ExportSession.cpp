@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -25,6 +26,18 @@ void deinterleave(const std::byte* interleaved, std::uint64_t frames, std::uint3
   const std::byte* in = interleaved + static_cast<std::size_t>(channel) * ItemBytes;
   const std::size_t step = static_cast<std::size_t>(channels) * ItemBytes;
   for (std::uint64_t f = 0; f < frames; ++f, in += step, out += ItemBytes) std::memcpy(out, in, ItemBytes);
+}
+
+bool isIntegerType(std::int32_t type) {
+  return type == kTypeU8 || type == kTypeS16 || type == kTypeS20 || type == kTypeS24 || type == kTypeS32 ||
+         type == kTypeS64;
+}
+
+// Written so that the compiler vectorises it: one compare and add per sample, no branch.
+std::uint64_t countBeyondFullScale(const float* samples, std::uint64_t count) {
+  std::uint64_t beyond = 0;
+  for (std::uint64_t i = 0; i < count; ++i) beyond += static_cast<std::uint64_t>(std::fabs(samples[i]) > 1.0f);
+  return beyond;
 }
 
 using Deinterleaver = void (*)(const std::byte*, std::uint64_t, std::uint32_t, std::uint32_t, std::byte*);
@@ -92,7 +105,10 @@ std::int32_t ExportSession::write(const Block& block) {
   request.frameCount = static_cast<std::int64_t>(block.frames_);
   request.buffers = block.buffers_;
   const std::int32_t result = session_.call(kSelectorWriteSamples, handle_, &request);
-  if (result == 0) nextFrame_ += block.frames_;
+  if (result == 0) {
+    nextFrame_ += block.frames_;
+    clipped_ += block.clipped_;
+  }
   return result;
 }
 
@@ -123,6 +139,7 @@ std::int32_t ExportSession::writeStored(std::span<const std::byte> interleaved) 
 void ExportSession::prepareFloat(Block& block, const float* interleaved, std::uint64_t frames) const {
   checkStarted();
   block.frames_ = frames;
+  block.clipped_ = isIntegerType(sampleType_) ? countBeyondFullScale(interleaved, frames * channels_) : 0;
   block.buffers_.resize(channels_);
   // 32-bit float is its own stored encoding, and the float the plug-in converts from: mono needs no copy.
   const bool plainFloat = !hostEncodes_ || sampleType_ == kTypeF32;
@@ -153,6 +170,7 @@ void ExportSession::prepareStored(Block& block, const std::byte* interleaved, st
   checkStarted();
   if (!hostEncodes_) throw std::logic_error("the plug-in encodes this sample type itself");
   block.frames_ = frames;
+  block.clipped_ = 0;
   block.buffers_.resize(channels_);
   if (channels_ == 1) {
     block.buffers_[0] = interleaved;

@@ -38,6 +38,8 @@ class ExportSession {
   std::uint32_t storedBytes() const { return storedBytes_; }
   const std::u16string& formatDescription() const { return description_; }
   std::uint64_t framesWritten() const { return nextFrame_; }
+  // Float samples beyond full scale (magnitude above 1) written for an integer type, which clips them.
+  std::uint64_t clippedSamples() const { return clipped_; }
 
   // One block of frames split into the plug-in's channel buffers, ready for selector 18. The prepare functions
   // read nothing of the session but its format, so that one block can be prepared on another thread while the
@@ -50,6 +52,7 @@ class ExportSession {
    private:
     friend class ExportSession;
     std::uint64_t frames_ = 0;
+    std::uint64_t clipped_ = 0;  // float samples beyond full scale, for an integer type
     // One buffer per host channel, reused from block to block.
     std::vector<std::vector<std::byte>> channelBytes_;
     std::vector<std::vector<float>> channelFloats_;
@@ -89,6 +92,7 @@ class ExportSession {
   std::u16string description_;
   std::uint64_t handle_ = 0;
   std::uint64_t nextFrame_ = 0;
+  std::uint64_t clipped_ = 0;
   Block scratch_;  // for writeFloat and writeStored
 };
 

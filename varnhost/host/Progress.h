@@ -7,6 +7,10 @@
 
 namespace varnhost {
 
+// One line of the bar: the label, the bar, the percentage, the rate in frames a second and the time left, once
+// there is a rate to tell them by. `elapsed`: seconds since the work began.
+std::string progressLine(const std::string& label, std::uint64_t done, std::uint64_t total, double elapsed);
+
 class Progress {
  public:
   // total: the amount of work in any unit (frames, bytes); 0 draws nothing.
@@ -22,12 +26,12 @@ class Progress {
 
  private:
   void draw(std::uint64_t done);
-  int percentOf(std::uint64_t done) const;
 
   std::string label_;
   std::uint64_t total_;
   bool active_;
   int lastPercent_ = -1;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastDraw_{};
 };
 

@@ -11,13 +11,17 @@
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tovui/Dialog.h"
@@ -153,20 +157,40 @@ std::vector<PlacedNode> controlsInReadingOrder(std::vector<PlacedNode> placed) {
 
 }  // namespace
 
-bool WindowPresenter::DisplayAvailable() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  XCloseDisplay(display);
-  return true;
+namespace {
+
+// A server that resets when its last client leaves refuses connections for a moment meanwhile: a connection
+// tried then is tried again a few times before the display counts as absent.
+constexpr int kConnectAttempts = 20;
+constexpr auto kConnectRetryDelay = std::chrono::milliseconds(50);
+
+// The one connection to the display, made once and handed to FLTK, which keeps it for the life of the
+// process: a probe that closed its own connection could leave the server without clients, and the window
+// that follows would meet the reset.
+bool connectToDisplay() {
+  if (fl_display != nullptr) return true;
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') return false;
+  for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kConnectRetryDelay);
+    if (Display* display = XOpenDisplay(nullptr)) {
+      fl_open_display(display);
+      return true;
+    }
+  }
+  return false;
 }
+
+}  // namespace
+
+bool WindowPresenter::DisplayAvailable() { return connectToDisplay(); }
 
 std::int32_t WindowPresenter::Present(UI_Dialog& dialog) {
   // FLTK ends the process when it cannot open its display; ask first.
-  if (!DisplayAvailable()) {
+  if (!connectToDisplay()) {
     std::fprintf(stderr, "no display to show the dialog on\n");
     return kDialogResultNone;
   }
-  fl_open_display();
   Fl::scheme("gtk+");
   const std::vector<PlacedNode> placed =
       LayOutDialog(dialog, [&](const UI_Node& node) { return widthNeed(dialog, node); });

@@ -1,0 +1,140 @@
+// varnhost's own lines on top of the plug-in's messages: a path that cannot be read or written is named with
+// the system's reason, a sample-type number the plug-in does not know gets the list of those it does, numeric
+// options say in plain words what is wrong, and every command's help gives its defaults and exit codes.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ExportFiles.h"
+#include "SmallTmpfs.h"
+#include "TestFiles.h"
+
+namespace varntest {
+
+namespace {
+
+struct MessageCase {
+  std::string arguments;
+  int status;
+  std::vector<std::string> lines;  // each must appear in standard error, as a whole line
+};
+
+void expectMessages(const std::vector<MessageCase>& cases) {
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CommandResult run = varnhost(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(("\n" + run.err).find("\n" + line + "\n"), std::string::npos) << "missing: " << line << "\n" << run.err;
+    }
+    EXPECT_FALSE(std::regex_search(run.err, std::regex("[0-9]{30}"))) << "a bound no one can read: " << run.err;
+  }
+}
+
+TEST(Messages, APathThatCannotBeUsedIsNamedWithTheReason) {
+  ScratchDir scratch;
+  std::filesystem::create_directories(scratch.path("adir"));
+  writeFloats(scratch.path("in.f32"), {0.0f, 0.0f});
+  const std::string dir = scratch.path("adir").string();
+  const std::string missing = scratch.path("missing").string();
+  const std::string out = scratch.path("out.wav").string();
+  expectMessages({
+      {"tone " + q(dir), 1,
+       {"varnhost: starting " + dir + " failed (result -1)", "varnhost: cannot write " + dir + ": Is a directory"}},
+      {"tone " + q(missing + "/x.wav"), 1,
+       {"varnhost: cannot write " + missing + "/x.wav: the folder " + missing + " does not exist"}},
+      {"info " + q(dir), 1, {"varnhost: cannot read " + dir + ": Is a directory"}},
+      {"decode " + q(missing) + " " + q(out), 1,
+       {"File does not exist.", "varnhost: cannot read " + missing + ": No such file or directory"}},
+      {"encode " + q(missing) + " " + q(out) + " --rate 8000 --channels 1", 1,
+       {"varnhost: cannot read " + missing + ": No such file or directory"}},
+      {"encode " + q(scratch.path("in.f32")) + " " + q(dir) + " --rate 8000 --channels 1", 1,
+       {"varnhost: cannot write " + dir + ": Is a directory"}},
+  });
+}
+
+TEST(Messages, ASampleTypeThePlugInDoesNotKnowGetsTheListOfThoseItDoes) {
+  ScratchDir scratch;
+  const std::string out = scratch.path("o.wav").string();
+  const std::string known =
+      "u8 (50), s16 (40), s20 (30), s24 (20), s32 (10), s64 (61), f32 (1), f64 (60), legacy16 (2), legacy24 (3)";
+  expectMessages({
+      {"tone " + q(out) + " --sample-type 24", 1,
+       {"varnhost: starting " + out + " failed (result -4)",
+        "varnhost: the plug-in knows no sample type 24; the sample types are " + known}},
+      {"tone " + q(out) + " --sample-type s17", 2,
+       {"varnhost: unknown sample type 's17'; the sample types are " + known}},
+  });
+}
+
+TEST(Messages, NumericOptionsSayWhatIsWrongInPlainWords) {
+  ScratchDir scratch;
+  const std::string out = q(scratch.path("o.wav"));
+  const std::string in = q(scratch.path("in.f32"));
+  expectMessages({
+      {"tone " + out + " --seconds -1", 2, {"--seconds: -1 is less than 0, the least it can be"}},
+      {"tone " + out + " --seconds abc", 2, {"--seconds: 'abc' is not a number"}},
+      {"tone " + out + " --seconds inf", 2, {"--seconds: 'inf' is not a number"}},
+      {"tone " + out + " --rate 44100.5", 2, {"--rate: '44100.5' is not a whole number"}},
+      {"tone " + out + " --rate 0", 2, {"--rate: 0 is less than 1, the least it can be"}},
+      {"tone " + out + " --level 30", 2, {"--level: 30 is more than 20, the most it can be"}},
+      {"encode " + in + " " + out + " --rate 8000 --channels 70000", 2,
+       {"--channels: 70000 is more than 65535, the most it can be"}},
+      {"encode " + in + " " + out + " --rate 99999999999999999999 --channels 1", 2,
+       {"--rate: 99999999999999999999 is more than 4294967295, the most it can be"}},
+      {"settings --format-code x", 2, {"--format-code: 'x' is not a number"}},
+  });
+}
+
+// A real full disk: a small tmpfs (mounting needs root; `make check` runs as root in CI).
+TEST(Messages, AFullDiskIsNamedWithThePath) {
+  ScratchDir scratch;
+  SmallTmpfs disk{scratch.path("disk"), 256 * 1024};
+  ASSERT_TRUE(disk.mounted());
+  const std::string wav = disk.path("tone.wav").string();
+  const std::string raw = disk.path("tone.f32").string();
+  expectMessages({
+      {"tone " + q(wav) + " --seconds 10", 1, {"varnhost: cannot write " + wav + ": No space left on device"}},
+  });
+  std::filesystem::remove(wav);
+  writeFloats(scratch.path("in.f32"), std::vector<float>(200000, 0.25f));
+  const CommandResult made = varnhost("encode " + q(scratch.path("in.f32")) + " " + q(scratch.path("in.wav")) +
+                                      " --rate 8000 --channels 1");
+  ASSERT_EQ(made.status, 0) << made.err;
+  expectMessages({
+      {"decode " + q(scratch.path("in.wav")) + " " + q(raw), 1,
+       {"varnhost: cannot write " + raw + ": No space left on device"}},
+  });
+}
+
+TEST(Messages, EachCommandsHelpGivesItsDefaultsAndExitCodes) {
+  const std::string exitCodes =
+      "Exit codes: 0 done; 1 the plug-in refused, or a file could not be read or written; 2 a usage error.";
+  struct HelpCase {
+    const char* command;
+    std::vector<std::string> texts;
+  };
+  const HelpCase cases[] = {
+      {"describe", {exitCodes}},
+      {"info", {exitCodes}},
+      {"decode", {exitCodes}},
+      {"blocks", {exitCodes}},
+      {"export-info", {exitCodes, "(default 44100)"}},
+      {"encode", {exitCodes, "(default: f32)", "(default: rf64)"}},
+      {"convert", {exitCodes, "(default: the source's)"}},
+      {"tone", {exitCodes, "(default: the plug-in's proposal, s16)", "--seconds FLOAT=1", "--frequency FLOAT=440",
+                "--level FLOAT=-6"}},
+      {"settings", {"3 cancelled", "4 no terminal", "5 no display", "--presenter TEXT:{auto,window,terminal}=auto"}},
+  };
+  for (const HelpCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    const CommandResult help = varnhost(std::string(c.command) + " --help");
+    EXPECT_EQ(help.status, 0);
+    for (const std::string& text : c.texts) EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+  }
+}
+
+}  // namespace
+}  // namespace varntest
