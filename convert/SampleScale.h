@@ -30,9 +30,9 @@ inline constexpr double kSInt64ToFloat = 0x1p-63;    // 1.0842021724855044e-19
 
 inline constexpr float kFloatToLegacy16 = 32768.0f;
 inline constexpr float kFloatToLegacy24 = 8388608.0f;
-inline constexpr double kFloatToSInt32 = 2147483648.0;
-inline constexpr double kSInt32Max = 2147483647.0;
-inline constexpr double kSInt32Min = -2147483648.0;
+inline constexpr float kFloatToSInt32 = 2147483648.0f;
+inline constexpr float kSInt32Min = -2147483648.0f;
+inline constexpr float kSInt32BelowMax = 2147483520.0f;  // the largest float below 2^31
 inline constexpr double kFloatToSInt64 = 9223372036854775808.0;
 inline constexpr double kSInt64Max = 9223372036854774784.0;  // 2^63 - 1024
 inline constexpr double kSInt64Min = -9223372036854775808.0;
@@ -49,8 +49,16 @@ struct SInt32 {
   static constexpr std::int32_t kType = kSInt32;
   using Stored = std::int32_t;
   static float toFloat(Stored x) { return static_cast<float>(x) * kSInt32ToFloat; }
+  // The rule in double of the table above, computed in single precision, with twice the values in a vector
+  // register: x × 2^31 is exact in float too (or beyond both limits), every float below 2^31 truncates to the
+  // same integer, and none lies between 2^31 − 1 and 2^31, so the same values clamp.
   static Stored fromFloat(float x) {
-    return static_cast<Stored>(clampOrZero(static_cast<double>(x) * kFloatToSInt32, kSInt32Min, kSInt32Max));
+    const float y = x * kFloatToSInt32;
+    float limited = y < kSInt32Min ? kSInt32Min : y;
+    limited = limited > kSInt32BelowMax ? kSInt32BelowMax : limited;
+    limited = y == y ? limited : 0.0f;
+    const auto truncated = static_cast<Stored>(limited);
+    return y >= kFloatToSInt32 ? INT32_MAX : truncated;
   }
 };
 struct Float3232768 {

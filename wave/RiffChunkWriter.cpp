@@ -58,6 +58,9 @@ void RiffChunkWriter::closeWriter(std::uint64_t sampleCount) {
     std::exception_ptr flushFailure;
     try {
       bufferedStream->Flush();
+      // A platform stream that writes behind reports a failed write by its next call: asking its length here
+      // hears of it before the fix-ups, so that they still run and describe what reached the file.
+      if (platformStream) platformStream->Length();
     } catch (...) {
       flushFailure = std::current_exception();
     }

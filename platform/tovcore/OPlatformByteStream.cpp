@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "StreamErrors.h"
@@ -28,6 +31,94 @@ bool allZero(const std::uint8_t* bytes, std::uint64_t length) {
 
 }  // namespace
 
+// The stream's writer thread and the copies it writes from. A piece is copied into the buffer the thread is not
+// using, then handed over once the thread has finished the piece before it: the copy, and whatever the caller
+// does next, run beside the kernel's write. While a piece is being written the thread alone touches the
+// stream's file state (physicalEnd_, logicalEnd_); the caller waits for it before it does.
+class OPlatformByteStream::WriteBehind {
+ public:
+  explicit WriteBehind(OPlatformByteStream& stream) : stream_(stream), thread_([this] { run(); }) {}
+  ~WriteBehind() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // Copies a piece into the spare buffer; it goes to the thread with hand().
+  void stage(const std::uint8_t* bytes, std::uint64_t length) {
+    buffers_[spare_].assign(bytes, bytes + length);
+  }
+
+  // Waits until no piece is being written. Returns the failure of the last piece, once, with where it began
+  // and how long it was.
+  std::exception_ptr wait(std::uint64_t& failedAt, std::uint64_t& failedLength) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    std::exception_ptr failure = std::move(failure_);
+    failure_ = nullptr;
+    failedAt = failedAt_;
+    failedLength = failedLength_;
+    return failure;
+  }
+
+  // Starts the staged piece at pos; the caller has waited.
+  void hand(std::uint64_t pos) {
+    {
+      const std::lock_guard lock(mutex_);
+      piece_ = spare_;
+      pos_ = pos;
+      busy_ = true;
+    }
+    spare_ ^= 1;
+    changed_.notify_all();
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return busy_ || stopping_; });
+      if (!busy_) return;
+      const std::vector<std::uint8_t>& piece = buffers_[piece_];
+      const std::uint64_t pos = pos_;
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        stream_.writeNow(piece.data(), piece.size(), pos);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      if (failure) {
+        failure_ = failure;
+        failedAt_ = pos;
+        failedLength_ = piece.size();
+      }
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  OPlatformByteStream& stream_;
+  std::vector<std::uint8_t> buffers_[2];
+  std::size_t spare_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::size_t piece_ = 0;
+  std::uint64_t pos_ = 0;
+  std::exception_ptr failure_;
+  std::uint64_t failedAt_ = 0;
+  std::uint64_t failedLength_ = 0;
+  std::thread thread_;  // last: it starts once everything above is set
+};
+
 OPlatformByteStream::OPlatformByteStream(const File& file, int /*flags*/) : file_(file) {
   fd_ = ::open(file.NativePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) detail::throwStreamError("$$$/tovcore/file/Error/OpenWrite=Cannot open @0 for writing: @1", 63, file_, errno);
@@ -44,11 +135,38 @@ OPlatformByteStream::OPlatformByteStream(const File& file, int /*flags*/) : file
 OPlatformByteStream::~OPlatformByteStream() {
   if (fd_ < 0) return;
   try {
+    settle();
     extendToLength();
   } catch (...) {
     // A destructor must not throw; the length was already asked for by every careful writer.
   }
+  behind_.reset();
   ::close(fd_);
+}
+
+void OPlatformByteStream::settle() {
+  if (!behind_) return;
+  std::uint64_t failedAt = 0;
+  std::uint64_t failedLength = 0;
+  const std::exception_ptr failure = behind_->wait(failedAt, failedLength);
+  if (!failure) return;
+  // The bytes of the failed piece from its start on may be missing: nothing may be written beyond them until
+  // they are written again, or the file would read as if they were there.
+  if (!gapOpen_ || failedAt < gapStart_) {
+    gapOpen_ = true;
+    gapStart_ = failedAt;
+  }
+  gapEnd_ = std::max(gapEnd_, failedAt + failedLength);
+  gapFailure_ = failure;
+  std::rethrow_exception(failure);
+}
+
+void OPlatformByteStream::refuseGap(std::uint64_t length) {
+  if (!gapOpen_) return;
+  if (position_ > gapStart_) std::rethrow_exception(gapFailure_);
+  // A write from the start of the gap on closes it as far as it reaches.
+  gapStart_ = std::max(gapStart_, position_ + length);
+  if (gapStart_ >= gapEnd_) gapOpen_ = false;
 }
 
 void OPlatformByteStream::writeAt(const std::uint8_t* bytes, std::uint64_t length, std::uint64_t offset) {
@@ -69,9 +187,7 @@ void OPlatformByteStream::writeAt(const std::uint8_t* bytes, std::uint64_t lengt
   physicalEnd_ = std::max(physicalEnd_, offset + length);
 }
 
-void OPlatformByteStream::WriteBlock(const void* data, std::uint32_t length) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  std::uint64_t pos = position_;
+std::uint64_t OPlatformByteStream::writeNow(const std::uint8_t* bytes, std::uint64_t length, std::uint64_t pos) {
   std::uint64_t i = 0;
   // Walk the block in hole-sized pieces; a zero piece past what the file holds is skipped, since a hole
   // reads back as zeros. Pieces over existing bytes are always written.
@@ -92,11 +208,39 @@ void OPlatformByteStream::WriteBlock(const void* data, std::uint32_t length) {
     pos += piece;
     i += piece;
   }
-  position_ = pos;
-  logicalEnd_ = std::max(logicalEnd_, position_);
+  logicalEnd_ = std::max(logicalEnd_, pos);
+  return pos;
+}
+
+void OPlatformByteStream::WriteBlock(const void* data, std::uint32_t length) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (length < kBehindBlock) {
+    settle();
+    refuseGap(length);
+    position_ = writeNow(bytes, length, position_);
+    return;
+  }
+  if (!behind_) behind_ = std::make_unique<WriteBehind>(*this);
+  const std::uint64_t start = position_;
+  try {
+    // Pieces of a multiple of kHoleBlock: the holes fall where they would in one write of the whole block.
+    for (std::uint64_t done = 0; done < length;) {
+      const std::uint64_t piece = std::min<std::uint64_t>(kBehindPiece, length - done);
+      behind_->stage(bytes + done, piece);
+      settle();
+      refuseGap(piece);
+      behind_->hand(position_);
+      position_ += piece;
+      done += piece;
+    }
+  } catch (...) {
+    position_ = start;  // a block that failed is not counted
+    throw;
+  }
 }
 
 void OPlatformByteStream::SetPos(std::uint64_t position) {
+  settle();
   if (position > static_cast<std::uint64_t>(INT64_MAX)) {
     detail::throwStreamError("$$$/tovcore/file/Error/Seek=Cannot seek in @0: @1", 62, file_, EINVAL);
   }
@@ -106,6 +250,7 @@ void OPlatformByteStream::SetPos(std::uint64_t position) {
 std::uint64_t OPlatformByteStream::GetPos() { return position_; }
 
 std::uint64_t OPlatformByteStream::Length() {
+  settle();
   extendToLength();
   return logicalEnd_;
 }

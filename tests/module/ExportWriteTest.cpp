@@ -268,16 +268,40 @@ class FileSizeLimit {
   rlimit saved_{};
 };
 
+// A block this large (2 MiB a channel) passes the buffer and is written behind: the host stream reports its
+// failure at its next call, so the next block, or finishing, reports it; it is never lost.
 TEST_F(ExportWrite, AStreamFailureWhileWritingIsCode17) {
-  const auto path = scratch.path("full.wav");
-  const std::uint64_t handle = started(path);
-  const std::vector<std::int16_t> samples(1 << 20, 0x1234);  // 2 MiB a channel, past the buffer straight to disk
-  {
+  struct Case {
+    const char* what;
+    bool nextBlock;  // else finishing
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the next block", true, "Error 17 writing samples to the file\n"},
+      {"finishing", false, "Error 17 on finishing the file.\n"},
+  };
+  const std::vector<std::int16_t> samples(1 << 20, 0x1234);
+  const std::vector<std::vector<std::int16_t>> block{samples, samples};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink.messages.clear();
+    const auto path = scratch.path(std::string(c.what) + ".wav");
+    const std::uint64_t handle = started(path);
     const FileSizeLimit limit(1 << 20);
-    EXPECT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{samples, samples}), -1);
+    EXPECT_EQ(write(handle, 0, block), 0) << "written behind";
+    if (c.nextBlock) {
+      EXPECT_EQ(write(handle, static_cast<std::int64_t>(samples.size()), block), -1);
+      EXPECT_EQ(messages(), c.message);
+      sink.messages.clear();
+      EXPECT_EQ(write(handle, static_cast<std::int64_t>(samples.size()), block), -1)
+          << "nothing is written past the bytes that were lost";
+      finish(handle);
+    } else {
+      EXPECT_EQ(finish(handle), -1);
+      EXPECT_EQ(messages(), c.message);
+    }
+    EXPECT_LE(std::filesystem::file_size(path), 1u << 20);
   }
-  EXPECT_EQ(messages(), "Error 17 writing samples to the file\n");
-  finish(handle);
 }
 
 TEST_F(ExportWrite, AStreamFailureWhileFinishingIsReported) {

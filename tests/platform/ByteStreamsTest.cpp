@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 #include "SmallTmpfs.h"
@@ -262,4 +263,60 @@ TEST_F(StreamsOnAFullDisk, AFailedBlockKeepsThePositionAndCountsWhatReachedTheFi
   ASSERT_EQ(back.size(), 100u + block.size());
   EXPECT_TRUE(std::equal(head.begin(), head.end(), back.begin()));
   EXPECT_EQ(std::count(back.begin() + 100, back.end(), 0x5A), static_cast<std::ptrdiff_t>(block.size()));
+}
+
+// A block written behind on a volume that fills, for real (a tmpfs of 1 MiB in the test's own folder; mounting
+// needs root, which `make check` has in CI). Its failure comes from the stream's next call, whichever it is;
+// no write may then start beyond the bytes that were lost, while the header before them can still be patched;
+// once those bytes are written again, the stream goes on as before.
+struct NextCall {
+  const char* what;
+  std::function<void(tovcore::OPlatformByteStream&)> call;
+};
+
+TEST(WriteBehindOnAFullDisk, TheFailureComesFromTheNextCallAndLeavesNoGap) {
+  const std::vector<std::uint8_t> block(tovcore::OPlatformByteStream::kBehindBlock * 2, 0x5A);
+  const auto size = static_cast<std::uint32_t>(block.size());
+  const auto head = counting(100);
+  const std::vector<NextCall> nextCalls = {
+      {"a small write", [&](tovcore::OPlatformByteStream& out) { out.WriteBlock(head.data(), 10); }},
+      {"a block written behind", [&](tovcore::OPlatformByteStream& out) { out.WriteBlock(block.data(), size); }},
+      {"a seek", [](tovcore::OPlatformByteStream& out) { out.SetPos(0); }},
+      {"the length", [](tovcore::OPlatformByteStream& out) { out.Length(); }},
+  };
+  for (const NextCall& next : nextCalls) {
+    SCOPED_TRACE(next.what);
+    varntest::ScratchDir dir;
+    varntest::SmallTmpfs disk{dir.path("disk"), 1024 * 1024};
+    ASSERT_TRUE(disk.mounted());
+    const auto path = disk.path("out.bin");
+    tovcore::OPlatformByteStream out(fileAt(path), 1);
+    out.WriteBlock(head.data(), 100);
+    disk.leaveFree(64 * 1024);
+    out.WriteBlock(block.data(), size);  // handed to the writer thread: no failure yet
+    EXPECT_EQ(out.GetPos(), 100u + size);
+    EXPECT_THROW(next.call(out), tovcore::Error);
+    EXPECT_EQ(out.GetPos(), 100u + size) << "the failing call moves nothing";
+
+    EXPECT_THROW(out.WriteBlock(head.data(), 10), tovcore::Error) << "nothing beyond the lost bytes";
+    const std::uint64_t reached = std::filesystem::file_size(path);
+    EXPECT_GT(reached, 100u);
+    EXPECT_LT(reached, 100u + size);
+    EXPECT_EQ(out.Length(), reached) << "the length is what the file holds";
+    const std::uint8_t patch[4] = {0xAA, 0xBB, 0xCC, 0xDD};
+    out.SetPos(0);
+    out.WriteBlock(patch, 4);  // before the lost bytes: allowed
+
+    disk.freeFiller();
+    out.SetPos(100);
+    out.WriteBlock(block.data(), size);
+    out.WriteBlock(head.data(), 100);  // past the bytes written again: allowed
+    EXPECT_EQ(out.Length(), 200u + size);
+    const auto back = varntest::readFile(path);
+    ASSERT_EQ(back.size(), 200u + size);
+    EXPECT_TRUE(std::equal(patch, patch + 4, back.begin()));
+    EXPECT_TRUE(std::equal(head.begin() + 4, head.end(), back.begin() + 4));
+    EXPECT_EQ(std::count(back.begin() + 100, back.begin() + 100 + size, 0x5A), static_cast<std::ptrdiff_t>(size));
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), back.begin() + 100 + size));
+  }
 }

@@ -242,6 +242,39 @@ TEST(ConvertFromFloat, ZeroFramesOrNoChannelWriteNothing) {
   }
 }
 
+// The 32-bit integer rule runs in single precision: it must give what the rule in double gives, for floats of
+// every exponent and sign, the limits, infinities and NaNs (one bit pattern in 4099, and the neighbours of the
+// limits).
+TEST(ConvertFromFloat, SInt32InSinglePrecisionIsTheRuleInDouble) {
+  std::vector<float> samples;
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099) {
+    samples.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+  }
+  for (const float limit : {1.0f, -1.0f, 0x1p-31f, -0x1p-31f}) {
+    float below = limit;
+    float above = limit;
+    for (int i = 0; i < 4; ++i) {
+      samples.push_back(below = std::nextafter(below, -kInf));
+      samples.push_back(above = std::nextafter(above, kInf));
+    }
+    samples.push_back(limit);
+  }
+  for (const float special : {kInf, -kInf, kNaN, -kNaN, 0.0f, -0.0f}) samples.push_back(special);
+  std::vector<std::byte> block(samples.size() * 4);
+  const void* sources[] = {samples.data()};
+  fromFloatConverter(kSInt32)(sources, block.data(), static_cast<std::uint32_t>(samples.size()), 1);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const float x = samples[i];
+    const double d = static_cast<double>(x) * 2147483648.0;
+    const std::int32_t expected =
+        d != d ? 0 : d > 2147483647.0 ? INT32_MAX : d < -2147483648.0 ? INT32_MIN : static_cast<std::int32_t>(d);
+    ASSERT_EQ(std::vector<std::byte>(block.begin() + static_cast<std::ptrdiff_t>(i * 4),
+                                     block.begin() + static_cast<std::ptrdiff_t>(i * 4 + 4)),
+              le<std::int32_t>(expected))
+        << std::hexfloat << x;
+  }
+}
+
 // Samples that every converted type holds exactly: multiples of 2^-31 within full scale (and beyond it for
 // the float types).
 TEST(Convert, RoundTripsThroughEveryType) {
