@@ -188,25 +188,24 @@ void OPlatformByteStream::writeAt(const std::uint8_t* bytes, std::uint64_t lengt
 }
 
 std::uint64_t OPlatformByteStream::writeNow(const std::uint8_t* bytes, std::uint64_t length, std::uint64_t pos) {
-  std::uint64_t i = 0;
   // Walk the block in hole-sized pieces; a zero piece past what the file holds is skipped, since a hole
-  // reads back as zeros. Pieces over existing bytes are always written.
+  // reads back as zeros. Pieces over existing bytes are always written. The pieces between two holes go to
+  // the file in one write.
+  const auto holeAt = [&](std::uint64_t at, std::uint64_t from) {
+    const std::uint64_t p = std::min<std::uint64_t>(kHoleBlock, length - at);
+    return p == kHoleBlock && pos + (at - from) >= physicalEnd_ && allZero(bytes + at, p);
+  };
+  std::uint64_t i = 0;
   while (i < length) {
-    const std::uint64_t piece = std::min<std::uint64_t>(kHoleBlock, length - i);
-    std::uint64_t runEnd = i;
-    while (runEnd < length) {
-      const std::uint64_t p = std::min<std::uint64_t>(kHoleBlock, length - runEnd);
-      if (p < kHoleBlock || pos + (runEnd - i) < physicalEnd_ || !allZero(bytes + runEnd, p)) break;
-      runEnd += p;
+    std::uint64_t end = i;
+    while (end < length && holeAt(end, i)) end += kHoleBlock;
+    if (end == i) {
+      end = std::min<std::uint64_t>(i + kHoleBlock, length);
+      while (end < length && !holeAt(end, i)) end = std::min<std::uint64_t>(end + kHoleBlock, length);
+      writeAt(bytes + i, end - i, pos);
     }
-    if (runEnd > i) {
-      pos += runEnd - i;
-      i = runEnd;
-      continue;
-    }
-    writeAt(bytes + i, piece, pos);
-    pos += piece;
-    i += piece;
+    pos += end - i;
+    i = end;
   }
   logicalEnd_ = std::max(logicalEnd_, pos);
   return pos;
