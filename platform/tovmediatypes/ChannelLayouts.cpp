@@ -1,8 +1,10 @@
 #include "tovmediatypes/ChannelLayouts.h"
 
+#include "VarnValues.h"
+
 namespace tovmediatypes {
 
-ChannelLayout CreateStereoChannelLayout() { return {{100}, {101}}; }
-ChannelLayout CreateMonoChannelLayout() { return {{102}}; }
+ChannelLayout CreateStereoChannelLayout() { return {{varnapi::kLabelFrontLeft}, {varnapi::kLabelFrontRight}}; }
+ChannelLayout CreateMonoChannelLayout() { return {{varnapi::kLabelFrontCenter}}; }
 
 }  // namespace tovmediatypes

@@ -8,6 +8,7 @@
 
 #include "Command.h"
 #include "NumberOptions.h"
+#include "VarnValues.h"
 #include "host/HostSession.h"
 #include "tovui/DialogPresenter.h"
 #include "tovui/TerminalPresenter.h"
@@ -20,7 +21,7 @@ namespace {
 
 struct SettingsOptions {
   std::string settings;
-  std::int32_t formatCode = 40;  // the host's working format: 32-bit float
+  std::int32_t formatCode = varnapi::kHostFormatFloat32;  // the host's working format
   std::string presenter = "auto";
 };
 
