@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "BlockListing.h"
 #include "ExportOptions.h"
 #include "host/HostSession.h"
 #include "host/OpenedFile.h"
@@ -21,25 +22,18 @@ constexpr std::int64_t kPieceBytes = std::int64_t{1} << 20;
 struct BlocksArgs {
   std::string path;
   std::vector<std::string> extract;  // INDEX OUT
+  bool payload = false;
+  bool json = false;
 };
+
+// The 8 bytes of id and size a preserved chunk's block starts with, before the chunk's payload.
+constexpr std::int64_t kChunkHeaderBytes = 8;
 
 const ListedBlock* findBlock(const OpenedFile& file, std::int32_t index) {
   for (const ListedBlock& block : file.info().blocks) {
     if (block.index == index) return &block;
   }
   return nullptr;
-}
-
-// A preserved chunk starts with its id: four bytes worth showing. Anything unprintable is shown as '?'.
-std::string chunkId(OpenedFile& file, const ListedBlock& block) {
-  if (block.type != kPreservedChunkBlockType || block.size < 4) return "";
-  char id[4] = {};
-  if (file.readBlockBytes(block.index, 0, 4, id) != 0) return "";
-  std::string text(id, 4);
-  for (char& c : text) {
-    if (c < 0x20 || c > 0x7E) c = '?';
-  }
-  return text;
 }
 
 void listBlocks(OpenedFile& file) {
@@ -57,7 +51,8 @@ void listBlocks(OpenedFile& file) {
   }
 }
 
-int extractBlock(OpenedFile& file, const std::string& path, const std::string& indexText, const std::string& out) {
+int extractBlock(OpenedFile& file, const std::string& path, const std::string& indexText, const std::string& out,
+                 bool payloadOnly) {
   std::int32_t index = 0;
   try {
     std::size_t used = 0;
@@ -71,9 +66,13 @@ int extractBlock(OpenedFile& file, const std::string& path, const std::string& i
     std::cerr << "varnhost: " << path << " lists no metadata block " << index << '\n';
     return kExitRefused;
   }
+  // An XMP block is its packet already; a preserved chunk's payload follows its header.
+  const bool skipHeader = payloadOnly && block->type == kPreservedChunkBlockType;
+  const std::int64_t first = skipHeader ? std::min(kChunkHeaderBytes, block->size) : 0;
   OutputFile output(out);
-  std::vector<char> piece(static_cast<std::size_t>(std::min(kPieceBytes, std::max<std::int64_t>(block->size, 0))));
-  for (std::int64_t done = 0; done < block->size;) {
+  std::vector<char> piece(
+      static_cast<std::size_t>(std::min(kPieceBytes, std::max<std::int64_t>(block->size - first, 0))));
+  for (std::int64_t done = first; done < block->size;) {
     const std::int64_t n = std::min(kPieceBytes, block->size - done);
     if (const std::int32_t result = file.readBlockBytes(index, done, n, piece.data()); result != 0) {
       return exitCodeOf(result, "reading metadata block " + std::to_string(index) + " of", path);
@@ -90,19 +89,30 @@ int blocks(const GlobalOptions& options, const BlocksArgs& args) {
   OpenedFile file(session, input.path());
   if (!file.isOpen()) return openRefused(file.result(), input.path(), input.shown());
   if (args.extract.empty()) {
-    listBlocks(file);
+    if (args.json) {
+      writeBlocksJson(std::cout, file);
+      std::cout << '\n';
+    } else {
+      listBlocks(file);
+    }
     return kExitOk;
   }
-  return extractBlock(file, input.shown(), args.extract[0], args.extract[1]);
+  return extractBlock(file, input.shown(), args.extract[0], args.extract[1], args.payload);
 }
 
 const CommandRegistration kBlocks{"blocks", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
   auto* cmd = app.add_subcommand("blocks", "list a file's metadata blocks, or write the bytes of one of them");
   auto args = std::make_shared<BlocksArgs>();
   cmd->add_option("FILE", args->path, "the file to open; - reads standard input")->required();
-  cmd->add_option("--extract", args->extract, "write the bytes of block INDEX to the file OUT (- for standard output)")
-      ->expected(2)
-      ->type_name("INDEX OUT");
+  CLI::Option* extract =
+      cmd->add_option("--extract", args->extract, "write the bytes of block INDEX to the file OUT (- for standard output)")
+          ->expected(2)
+          ->type_name("INDEX OUT");
+  cmd->add_flag("--payload", args->payload,
+                "with --extract: a preserved chunk's payload alone, without its 8 bytes of id and size")
+      ->needs(extract);
+  cmd->add_flag("--json", args->json, "list the blocks as one JSON array (index, kind, id, placement, size, type)")
+      ->excludes("--extract");
   cmd->callback([&options, &exitCode, args] { exitCode = blocks(options, *args); });
 }};
 

@@ -3,12 +3,15 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "BlockListing.h"
 #include "ExportOptions.h"
+#include "host/ContainerProbe.h"
 #include "host/HostSampleCodec.h"
 #include "host/HostSession.h"
 #include "host/OpenedFile.h"
@@ -24,23 +27,15 @@ nlohmann::json messagesJson(const OpenedFile& file) {
   return messages;
 }
 
-std::string_view blockKind(const BlockType& type) {
-  if (type == kXmpBlockType) return "xmp";
-  if (type == kPreservedChunkBlockType) return "chunk";
-  return "other";
+// The duration in seconds; nothing without a rate.
+std::optional<double> secondsOf(const OpenedFileInfo& info) {
+  if (info.sampleRate == 0) return std::nullopt;
+  return static_cast<double>(info.frames) / info.sampleRate;
 }
 
-// The blocks as a JSON array, written block by block: a file may list a million of them, and a document built
-// whole in memory would cost many times what the blocks do.
-void writeBlocksJson(std::ostream& out, const std::vector<ListedBlock>& blocks) {
-  out << '[';
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const ListedBlock& block = blocks[i];
-    out << (i == 0 ? "" : ",") << "{\"index\":" << block.index << ",\"kind\":\"" << blockKind(block.type)
-        << "\",\"placement\":" << nlohmann::json(block.placement) << ",\"size\":" << block.size
-        << ",\"type\":" << nlohmann::json(block.type.text()) << '}';
-  }
-  out << ']';
+// What the plug-in's settings text says of the data chunks, and the host's look at the header.
+ContainerFacts containerOf(const std::string& path, const OpenedFileInfo& info) {
+  return probeContainer(path, settingsInteger(info.settingsText, kSettingsLargeFileSupport).value_or(0) != 0);
 }
 
 // A file name need not be UTF-8 (nor a message that quotes it); JSON text must be, so stray bytes show as U+FFFD.
@@ -49,7 +44,7 @@ std::string jsonText(const nlohmann::json& value) {
 }
 
 // One object per file; the format fields only when the plug-in opened it, the blocks last.
-void writeInfoJson(std::ostream& out, const std::string& path, const OpenedFile& file) {
+void writeInfoJson(std::ostream& out, const std::string& path, const std::string& opened, OpenedFile& file) {
   nlohmann::json head{{"file", path}, {"result", file.result()}, {"messages", messagesJson(file)}};
   if (!file.isOpen()) {
     out << jsonText(head);
@@ -69,14 +64,19 @@ void writeInfoJson(std::ostream& out, const std::string& path, const OpenedFile&
                {"labelCalls", labelCalls},
                {"settings", utf8(info.settingsText.c_str())},
                {"frames", info.frames}});
+  const std::optional<double> seconds = secondsOf(info);
+  const ContainerFacts container = containerOf(opened, info);
+  head.update({{"seconds", seconds ? nlohmann::json(*seconds) : nlohmann::json()},
+               {"container", container.container},
+               {"dataChunks", container.dataChunks}});
   std::string text = jsonText(head);
   text.pop_back();  // the closing brace: the blocks come before it
   out << text << ",\"blocks\":";
-  writeBlocksJson(out, info.blocks);
+  writeBlocksJson(out, file);
   out << '}';
 }
 
-void printInfoText(const std::string& path, const OpenedFile& file) {
+void printInfoText(const std::string& path, const std::string& opened, OpenedFile& file) {
   const OpenedFileInfo& info = file.info();
   std::cout << path << '\n'
             << "  description:  " << utf8(file.description().c_str()) << '\n'
@@ -92,11 +92,16 @@ void printInfoText(const std::string& path, const OpenedFile& file) {
   for (const auto& [index, label] : info.labelCalls) std::cout << ' ' << index << ':' << label;
   std::cout << '\n'
             << "  settings:     " << utf8(info.settingsText.c_str()) << '\n'
-            << "  frames:       " << info.frames << '\n'
+            << "  frames:       " << info.frames << '\n';
+  if (const std::optional<double> seconds = secondsOf(info)) std::cout << "  seconds:      " << *seconds << '\n';
+  const ContainerFacts container = containerOf(opened, info);
+  std::cout << "  container:    " << (container.container.empty() ? "(unknown)" : container.container) << ", "
+            << container.dataChunks << (container.dataChunks == 1 ? " data chunk\n" : " data chunks\n")
             << "  blocks:       " << info.blocks.size() << '\n';
   for (const ListedBlock& block : info.blocks) {
-    std::cout << "    " << block.index << ": " << blockKind(block.type) << ", " << block.size
-              << " bytes, placement " << block.placement << '\n';
+    std::cout << "    " << block.index << ": " << blockKind(block.type);
+    if (block.type == kPreservedChunkBlockType) std::cout << " '" << chunkId(file, block) << "'";
+    std::cout << ", " << block.size << " bytes, placement " << block.placement << '\n';
   }
 }
 
@@ -108,13 +113,13 @@ int info(const GlobalOptions& options, const std::vector<std::string>& paths, bo
   int exitCode = kExitOk;
   for (const std::string& path : paths) {
     const InputPath input(path);
-    const OpenedFile file(session, input.path());
+    OpenedFile file(session, input.path());
     if (json) {
       // One compact object a line, so that several files read as JSON Lines.
-      writeInfoJson(std::cout, path, file);
+      writeInfoJson(std::cout, path, input.path(), file);
       std::cout << '\n';
     } else if (file.isOpen()) {
-      printInfoText(path, file);
+      printInfoText(path, input.path(), file);
     }
     if (!file.isOpen()) exitCode = openRefused(file.result(), input.path(), input.shown());
   }

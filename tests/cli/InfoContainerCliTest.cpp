@@ -1,0 +1,112 @@
+// What info adds to the plug-in's report: the duration in seconds, the container (RIFF, RF64, or RIFF with
+// several data chunks) and each preserved chunk's id, in the text and the JSON; blocks --json, and a preserved
+// chunk's payload alone with --extract --payload.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ExportFiles.h"
+#include "TestFiles.h"
+#include "WavBuilder.h"
+
+namespace varntest {
+
+namespace {
+
+const std::string kXmlText = "<BWFXML><x/></BWFXML>";  // odd length: the chunk has a pad byte
+const Bytes kXml(kXmlText.begin(), kXmlText.end());
+
+// Mono 16-bit at 8000 Hz.
+Bytes fmt16() { return fmtPayload(1, 1, 8000, 2, 16); }
+
+struct ContainerCase {
+  const char* name;
+  Bytes file;
+  std::string container;
+  std::uint64_t dataChunks;
+  std::int64_t frames;
+};
+
+std::vector<ContainerCase> containerCases() {
+  const Bytes samples = filled(4000);  // 2000 frames
+  const Bytes half = filled(2000);
+  return {
+      {"riff", WavBuilder().chunk("fmt ", fmt16()).chunk("iXML", kXml).chunk("data", samples).bytes(), "riff", 1,
+       2000},
+      {"rf64", WavBuilder("RF64")
+                   .chunk("ds64", ds64Payload(4 + 36 + 24 + 4008, 4000, 2000))
+                   .chunk("fmt ", fmt16())
+                   .chunkWithSize("data", 0xFFFFFFFF, samples)
+                   .chunk("iXML", kXml)
+                   .bytes(),
+       "rf64", 1, 2000},
+      {"riff with two data chunks",
+       WavBuilder().chunk("fmt ", fmt16()).chunk("data", half).chunk("iXML", kXml).chunk("data", half).bytes(),
+       "riff", 2, 2000},
+  };
+}
+
+TEST(InfoContainer, TheJsonNamesTheContainerTheDataChunksTheSecondsAndEachChunkId) {
+  ScratchDir scratch;
+  for (const ContainerCase& c : containerCases()) {
+    SCOPED_TRACE(c.name);
+    writeFile(scratch.path("f.wav"), c.file);
+    const nlohmann::json info = fileInfo(scratch.path("f.wav"));
+    EXPECT_EQ(info["container"], c.container);
+    EXPECT_EQ(info["dataChunks"], c.dataChunks);
+    EXPECT_EQ(info["frames"], c.frames);
+    EXPECT_DOUBLE_EQ(info["seconds"].get<double>(), 0.25);
+    ASSERT_EQ(info["blocks"].size(), 1u);
+    EXPECT_EQ(info["blocks"][0]["id"], "iXML");
+    EXPECT_EQ(info["blocks"][0]["kind"], "chunk");
+  }
+}
+
+TEST(InfoContainer, TheTextShowsTheSameFacts) {
+  ScratchDir scratch;
+  const std::vector<std::string> lines[] = {
+      {"  seconds:      0.25\n", "  container:    riff, 1 data chunk\n", "    0: chunk 'iXML', 29 bytes"},
+      {"  seconds:      0.25\n", "  container:    rf64, 1 data chunk\n", "    0: chunk 'iXML', 29 bytes"},
+      {"  seconds:      0.25\n", "  container:    riff, 2 data chunks\n", "    0: chunk 'iXML', 29 bytes"},
+  };
+  const std::vector<ContainerCase> cases = containerCases();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    writeFile(scratch.path("f.wav"), cases[i].file);
+    const CommandResult run = varnhost("info " + q(scratch.path("f.wav")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& line : lines[i]) EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+  }
+}
+
+TEST(Blocks, JsonListsTheBlocksWithTheirIds) {
+  ScratchDir scratch;
+  writeFile(scratch.path("f.wav"), containerCases()[0].file);
+  const CommandResult run = varnhost("blocks --json " + q(scratch.path("f.wav")));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json blocks = nlohmann::json::parse(run.out);
+  ASSERT_TRUE(blocks.is_array());
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0]["index"], 0);
+  EXPECT_EQ(blocks[0]["id"], "iXML");
+  EXPECT_EQ(blocks[0]["size"], kXml.size() + 8);
+  EXPECT_EQ(blocks[0]["type"], "D3F80001-8DFA-4E93-B85C-B94A96522E45");
+  // The same objects as info lists.
+  EXPECT_EQ(blocks, fileInfo(scratch.path("f.wav"))["blocks"]);
+}
+
+TEST(Blocks, ExtractWithPayloadWritesThePreservedChunksPayloadAlone) {
+  ScratchDir scratch;
+  writeFile(scratch.path("f.wav"), containerCases()[0].file);
+  ASSERT_EQ(varnhost("blocks " + q(scratch.path("f.wav")) + " --extract 0 " + q(scratch.path("whole"))).status, 0);
+  const CommandResult payload =
+      varnhost("blocks " + q(scratch.path("f.wav")) + " --extract 0 " + q(scratch.path("payload")) + " --payload");
+  ASSERT_EQ(payload.status, 0) << payload.err;
+  EXPECT_EQ(readFile(scratch.path("payload")), kXml);
+  EXPECT_EQ(readFile(scratch.path("whole")), concat({idBytes("iXML"), le32(static_cast<std::uint32_t>(kXml.size())), kXml}));
+  EXPECT_EQ(varnhost("blocks " + q(scratch.path("f.wav")) + " --payload").status, 2) << "--payload needs --extract";
+}
+
+}  // namespace
+}  // namespace varntest
