@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kWriteFinishGeneralKey =
     "$$$/VarnPlugIns/VarnWav/WriteFinishGeneral=Error @0 on finishing the file.";
+constexpr const char* kWriteEndMetadataKey =
+    "$$$/VarnPlugIns/VarnWav/WriteEndMetadata=Error writing metadata to the end of the file.";
 
 // Finishing fails only when the stream fails while the last bytes and the sizes are written.
 constexpr std::uint32_t kFinishFailureCode = kWaveWriteFailed;
@@ -21,20 +23,23 @@ std::int32_t VarnWavInterface::finishWriting(WaveFileWrapper* handle, std::uint8
                                              varnapi::HostAudioFormat* format) {
   // The handle is the host's no longer, whatever the outcome.
   std::unique_ptr<WaveFileWrapper> owned(handle);
-  std::int32_t result = kResultFailed;
+  bool completed = false;
+  bool trailingWritten = true;
   WaveFile* file = owned->file.get();
   if (file != nullptr && file->endDataChunk()) {
-    // The trailing blocks are a courtesy: a failure among them does not fail the file.
-    if (skipTrailingMetadata == 0 && format != nullptr) writeMetadataBlocks(*file, *format, true);
-    if (file->completeFile()) result = kResultOk;
+    // A block the host gave that did not reach the file fails the export, as it does before the data; the
+    // file's sizes still describe the chunks written whole.
+    if (skipTrailingMetadata == 0 && format != nullptr) trailingWritten = writeMetadataBlocks(*file, *format, true);
+    completed = file->completeFile();
   }
   owned.reset();
-  if (result != kResultOk) {
+  if (!completed) {
     const tovcore::UString text = tovcore::Localizer::Get().Localize(kWriteFinishGeneralKey);
     showMessage(tovcore::ReplaceInString(text, tovcore::NumberToUString(kFinishFailureCode), {}, {}, {}, {}, {}, {},
                                          {}, {}, {}));
   }
-  return result;
+  if (!trailingWritten) showLocalized(kWriteEndMetadataKey);
+  return completed && trailingWritten ? kResultOk : kResultFailed;
 }
 
 }  // namespace varn

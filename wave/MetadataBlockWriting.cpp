@@ -72,7 +72,9 @@ bool writeBlock(WaveFile& file, varnapi::HostAudioFormat& format, std::int32_t i
     // A block without an id is copied whole, its own header included.
     copy = id != 0 ? BlockCopy{id, kChunkHeaderSize, size - kChunkHeaderSize} : BlockCopy{0, 0, size};
   }
-  if (copy.chunkId != 0 && !file.beginChunk(copy.chunkId)) return false;
+  // Id 0 begins no chunk of its own, but marks where the copied block lies, so that it is padded like a chunk
+  // and, should the disk fill, not left half-written.
+  if (!file.beginChunk(copy.chunkId)) return false;
 
   std::vector<std::byte> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
       copy.length, 1, static_cast<std::int64_t>(kMetadataCopyBufferSize))));
@@ -83,12 +85,7 @@ bool writeBlock(WaveFile& file, varnapi::HostAudioFormat& format, std::int32_t i
     readFailed = true;
     return false;
   }
-  if (outcome == CopyOutcome::kWriteFailed || !ended) return false;
-  if (copy.chunkId == 0 && copy.length % 2 != 0) {
-    const std::byte pad{0};
-    return file.writeChunkBytes(&pad, 1);
-  }
-  return true;
+  return outcome != CopyOutcome::kWriteFailed && ended;
 }
 
 }  // namespace

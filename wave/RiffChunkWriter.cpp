@@ -1,8 +1,10 @@
 #include "wave/RiffChunkWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <span>
+#include <stdexcept>
 
 #include "wave/LittleEndian.h"
 
@@ -11,9 +13,10 @@ namespace varn {
 namespace {
 
 constexpr std::uint64_t k4GiB = 0x100000000ull;
+constexpr std::uint64_t kChunkHeaderSize = 8;
 
 std::uint32_t clampedSize(std::uint64_t size) {
-  return size >= k4GiB ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+  return size >= k4GiB ? RiffChunkWriter::kUnknownSize : static_cast<std::uint32_t>(size);
 }
 
 void writeU32(tovcore::OByteStream& out, std::uint32_t value) {
@@ -22,27 +25,49 @@ void writeU32(tovcore::OByteStream& out, std::uint32_t value) {
   out.WriteBlock(bytes.data(), 4);
 }
 
+void writeU32At(tovcore::OByteStream& out, std::uint64_t position, std::uint32_t value) {
+  out.SetPos(position);
+  writeU32(out, value);
+}
+
 }  // namespace
+
+bool RiffChunkWriter::hasChunk(std::uint32_t id) const {
+  return std::any_of(chunks.begin(), chunks.end(), [id](const WrittenChunk& c) { return c.id == id; });
+}
 
 std::uint64_t RiffChunkWriter::beginChunk(std::uint32_t id) {
   const std::uint64_t position = bufferedStream->GetPos();
   lastChunkId = id;
-  writeU32(*bufferedStream, id);
-  writeU32(*bufferedStream, 0);
+  if (id != 0) {
+    writeU32(*bufferedStream, id);
+    writeU32(*bufferedStream, id == kIdData ? kUnknownSize : 0);
+  }
+  chunks.push_back({id, position, 0, false});
   return position;
 }
 
 void RiffChunkWriter::endChunk(std::uint64_t headerPosition, std::uint64_t endPosition) {
   const std::uint64_t end = endPosition == 0 ? bufferedStream->GetPos() : endPosition;
+  const auto found = std::find_if(chunks.rbegin(), chunks.rend(),
+                                  [&](const WrittenChunk& c) { return c.headerPosition == headerPosition; });
+  const std::uint32_t id = found != chunks.rend() ? found->id : lastChunkId;
+  // A block copied whole carries its own header; only its length decides the pad byte.
+  const std::uint64_t headerSize = id == 0 ? 0 : kChunkHeaderSize;
   // An end inside the chunk's own header would wrap the size to nearly 2^64.
-  const std::uint64_t size = end < headerPosition + 8 ? 0 : end - headerPosition - 8;
-  if (lastChunkId == kIdData) dataPayloadSize = size;
-  bufferedStream->SetPos(headerPosition + 4);
-  writeU32(*bufferedStream, clampedSize(size));
-  bufferedStream->SetPos(end);
+  const std::uint64_t size = end < headerPosition + headerSize ? 0 : end - headerPosition - headerSize;
+  if (id == kIdData) dataPayloadSize = size;
+  if (id != 0) {
+    writeU32At(*bufferedStream, headerPosition + 4, clampedSize(size));
+    bufferedStream->SetPos(end);
+  }
   if (size % 2 != 0) {
     const std::byte pad{0};
     bufferedStream->WriteBlock(&pad, 1);
+  }
+  if (found != chunks.rend()) {
+    found->end = end;
+    found->ended = true;
   }
 }
 
@@ -52,35 +77,76 @@ void RiffChunkWriter::closeWriter(std::uint64_t sampleCount) {
     RiffChunkWriter& writer;
     ~ResetOnExit() { writer = RiffChunkWriter{}; }
   } reset{*this};
-  if (bufferedStream) {
-    // The buffered stream's destructor swallows a failure to hand on its last bytes; flushing first lets the
-    // caller hear of it. The sizes are still fixed up, so the header describes whatever did reach the file.
-    std::exception_ptr flushFailure;
-    try {
-      bufferedStream->Flush();
-      // A platform stream that writes behind reports a failed write by its next call: asking its length here
-      // hears of it before the fix-ups, so that they still run and describe what reached the file.
-      if (platformStream) platformStream->Length();
-    } catch (...) {
-      flushFailure = std::current_exception();
-    }
-    bufferedStream.reset();
-    if (platformStream) applySizeFixups(sampleCount);
-    if (flushFailure) std::rethrow_exception(flushFailure);
+  if (!bufferedStream) return;
+  // The buffered stream's destructor cannot report a failure to hand on its last bytes; flushing first lets
+  // the caller hear of it. The sizes are fixed up either way, to describe what did reach the file.
+  std::exception_ptr failure;
+  try {
+    bufferedStream->Flush();
+    // A platform stream that writes behind reports a failed write by its next call: asking its length here
+    // hears of it before the fix-ups, so that they still run and describe what reached the file.
+    if (platformStream) platformStream->Length();
+  } catch (...) {
+    failure = std::current_exception();
   }
+  bufferedStream.reset();
+  if (platformStream) {
+    const bool lost = failed || failure != nullptr;
+    const std::uint64_t length = platformStream->Length();
+    applySizeFixups(sampleCount, lost ? settleChunks(length) : length);
+  }
+  if (failure) std::rethrow_exception(failure);
+  if (failed) throw std::runtime_error("an earlier write to the file failed");
 }
 
-void RiffChunkWriter::applySizeFixups(std::uint64_t sampleCount) {
+// After a write that failed, the file holds its chunks whole up to some point, then perhaps part of one. The
+// sizes are written again straight to the file, and the chunk cut short keeps what reached it: a data chunk
+// the samples there, any other chunk (its payload would read as garbled metadata) becomes padding. Returns
+// where the chunks the sizes describe end.
+std::uint64_t RiffChunkWriter::settleChunks(std::uint64_t length) {
+  for (WrittenChunk& chunk : chunks) {
+    if (!chunk.ended || chunk.end > length) return settleCutChunk(chunk, length);
+    // A size patched in the buffer may not have reached the file.
+    if (chunk.id != 0) {
+      writeU32At(*platformStream, chunk.headerPosition + 4,
+                 clampedSize(chunk.end - chunk.headerPosition - kChunkHeaderSize));
+    }
+  }
+  return length;
+}
+
+std::uint64_t RiffChunkWriter::settleCutChunk(WrittenChunk& chunk, std::uint64_t length) {
   tovcore::OPlatformByteStream& out = *platformStream;
-  const std::uint64_t length = out.Length();
-  const std::uint64_t riffSize = length < 8 ? length : length - 8;
-  out.SetPos(riffSizePosition);
-  writeU32(out, clampedSize(riffSize));
+  const std::uint64_t payload = chunk.headerPosition + kChunkHeaderSize;
+  if (length < payload) return chunk.headerPosition;  // not even its header is there
+  const std::uint64_t reached = (chunk.ended ? std::min(chunk.end, length) : length) - payload;
+  if (chunk.id == kIdData) {
+    writeU32At(out, chunk.headerPosition + 4, clampedSize(reached));
+    dataPayloadSize = reached;
+    dataCut_ = true;
+    chunk.end = payload + reached;
+  } else {
+    const std::uint64_t padding = reached & ~std::uint64_t{1};  // even: no pad byte is needed past the end
+    std::array<std::byte, kChunkHeaderSize> header{};
+    writeLE<std::uint32_t>(header, 0, kIdJUNK);
+    writeLE<std::uint32_t>(header, 4, clampedSize(padding));
+    out.SetPos(chunk.headerPosition);
+    out.WriteBlock(header.data(), static_cast<std::uint32_t>(header.size()));
+    chunk = {kIdJUNK, chunk.headerPosition, payload + padding, true};
+  }
+  chunk.ended = true;
+  return chunk.end;
+}
+
+void RiffChunkWriter::applySizeFixups(std::uint64_t sampleCount, std::uint64_t end) {
+  tovcore::OPlatformByteStream& out = *platformStream;
+  const std::uint64_t riffSize = end < 8 ? end : end - 8;
+  writeU32At(out, riffSizePosition, clampedSize(riffSize));
   if (!reserveWritten) return;
   if (riffSize < k4GiB && dataPayloadSize < k4GiB) return;  // stays RIFF and keeps its "JUNK" reserve
 
-  out.SetPos(0);
-  writeU32(out, kIdRF64);
+  if (dataCut_ && frameBytes != 0) sampleCount = dataPayloadSize / frameBytes;
+  writeU32At(out, 0, kIdRF64);
   std::array<std::byte, 36> ds64{};
   writeLE<std::uint32_t>(ds64, 0, kIdDs64);
   writeLE<std::uint32_t>(ds64, 4, 28);
@@ -90,6 +156,10 @@ void RiffChunkWriter::applySizeFixups(std::uint64_t sampleCount) {
   writeLE<std::uint32_t>(ds64, 32, 0);
   out.SetPos(reservePosition);
   out.WriteBlock(ds64.data(), static_cast<std::uint32_t>(ds64.size()));
+  // In an RF64 file the data chunk's size lives in "ds64"; its own field says so, whatever its size.
+  for (const WrittenChunk& chunk : chunks) {
+    if (chunk.id == kIdData) writeU32At(out, chunk.headerPosition + 4, kUnknownSize);
+  }
 }
 
 }  // namespace varn

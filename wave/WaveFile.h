@@ -19,7 +19,9 @@ namespace varn {
 class WaveFile {
  public:
   WaveFile() = default;
-  ~WaveFile();  // closes a writer that is still open with a sample count of 0; an unfinished replacement goes
+  // A writer that is still open is abandoned (abandonWriting); an unfinished replacement goes, and the file it
+  // was to replace stays as it was.
+  ~WaveFile();
   WaveFile(const WaveFile&) = delete;
   WaveFile& operator=(const WaveFile&) = delete;
 
@@ -62,11 +64,15 @@ class WaveFile {
   // ---- writing
   bool openForWriting(const tovcore::File& target, const WaveFormat& wf, bool mode, std::uint32_t& errorCode);
   bool writeSampleBytes(std::uint64_t offset, std::int32_t count, const void* bytes, std::uint32_t& errorCode);
+  // Id 0: a block copied whole, its header among the bytes that follow.
   bool beginChunk(std::uint32_t id);
   bool writeChunkBytes(const void* bytes, std::uint32_t count);
   bool endChunk();
   bool endDataChunk();
   bool completeFile();
+  // Closes a file that was not finished: its data chunk ended with the true size, no trailing metadata.
+  void abandonWriting();
+  std::uint64_t framesWritten() const;
   std::int32_t writerChannelCount() const { return channelCount; }
   std::int32_t writerBytesPerSample() const { return bytesPerSample; }
 

@@ -70,12 +70,13 @@ bool buildWriteFormat(std::uint32_t sampleRate, std::uint32_t channelCount, std:
 
 // Ends the chunk whose header is at headerPosition, if one is open there (0: none), and forgets it.
 bool endOpenChunk(RiffChunkWriter& writer, std::uint64_t& headerPosition) {
-  if (!writer.isOpen()) return false;
+  if (!writer.isWritable()) return false;
   try {
     if (headerPosition != 0) writer.endChunk(headerPosition, 0);
     headerPosition = 0;
     return true;
   } catch (const std::exception&) {
+    writer.failed = true;
     return false;
   }
 }
@@ -129,10 +130,12 @@ bool WaveFile::openForWriting(const tovcore::File& target, const WaveFormat& wf,
     writer.platformStream = std::make_unique<tovcore::OPlatformByteStream>(file, streamFlags());
     writer.bufferedStream =
         std::make_unique<tovcore::OBufferedByteStream>(*writer.platformStream, kWriteBufferSize, kWriteBufferAlignment);
+    writer.frameBytes = static_cast<std::uint32_t>(wf.channelCount) * wf.bytesPerSample;
     tovcore::OBufferedByteStream& out = *writer.bufferedStream;
-    // "RIFF", a size of 0 until closing, "WAVE".
+    // "RIFF", a size that says "read to the end of the file" until closing, "WAVE".
     std::array<std::byte, 12> riffHeader{};
     writeLE<std::uint32_t>(riffHeader, 0, kIdRIFF);
+    writeLE<std::uint32_t>(riffHeader, 4, RiffChunkWriter::kUnknownSize);
     writeLE<std::uint32_t>(riffHeader, 8, kIdWAVE);
     writer.riffSizePosition = out.GetPos() + 4;
     out.WriteBlock(riffHeader.data(), static_cast<std::uint32_t>(riffHeader.size()));
@@ -145,6 +148,7 @@ bool WaveFile::openForWriting(const tovcore::File& target, const WaveFormat& wf,
     writeChunk(writer, kIdFmt, encodeFormatChunk(writeFormat));
     return true;
   } catch (const std::exception&) {
+    writer.failed = true;
     try {
       writer.closeWriter(0);
     } catch (const std::exception&) {
@@ -161,10 +165,15 @@ bool WaveFile::writeSampleBytes(std::uint64_t offset, std::int32_t count, const 
   // Nothing before the open data chunk can be rewritten: its bytes lie in a chunk that is already closed.
   const bool insideOpenChunk = offset >= dataChunkStartOffset;
   // Once the sample data is closed, chunks may follow it; samples after them would no longer be one stream.
-  const bool dataClosed = !openMode && dataChunkPosition == 0 && bytesWritten > 0;
+  const bool dataClosed = !openMode && dataChunkPosition == 0 && writer.hasChunk(kIdData);
   if (!writer.isOpen() || !continues || !insideOpenChunk || dataClosed || openChunkPosition != 0 || count < 0 ||
       (bytes == nullptr && count > 0)) {
     errorCode = kWaveWriteRefused;
+    return false;
+  }
+  // After a failed write the stream's state is settled only at closing; nothing more goes in.
+  if (writer.failed) {
+    errorCode = kWaveWriteFailed;
     return false;
   }
   try {
@@ -185,6 +194,7 @@ bool WaveFile::writeSampleBytes(std::uint64_t offset, std::int32_t count, const 
     return true;
   } catch (const std::exception&) {
     sampleBytesLost = true;
+    writer.failed = true;
     errorCode = kWaveWriteFailed;
     return false;
   }
@@ -192,41 +202,68 @@ bool WaveFile::writeSampleBytes(std::uint64_t offset, std::int32_t count, const 
 
 bool WaveFile::beginChunk(std::uint32_t id) {
   // One chunk at a time, and never inside the sample data.
-  if (!writer.isOpen() || openChunkPosition != 0 || dataChunkPosition != 0) return false;
+  if (!writer.isWritable() || openChunkPosition != 0 || dataChunkPosition != 0) return false;
   try {
     openChunkPosition = writer.beginChunk(id);
     return true;
   } catch (const std::exception&) {
+    writer.failed = true;
     return false;
   }
 }
 
 bool WaveFile::writeChunkBytes(const void* bytes, std::uint32_t count) {
-  if (!writer.isOpen() || dataChunkPosition != 0 || (bytes == nullptr && count > 0)) return false;
+  if (!writer.isWritable() || dataChunkPosition != 0 || (bytes == nullptr && count > 0)) return false;
   try {
     writer.bufferedStream->WriteBlock(bytes, count);
     return true;
   } catch (const std::exception&) {
+    writer.failed = true;
     return false;
   }
 }
 
 bool WaveFile::endChunk() { return endOpenChunk(writer, openChunkPosition); }
 
-bool WaveFile::endDataChunk() { return endOpenChunk(writer, dataChunkPosition); }
+bool WaveFile::endDataChunk() {
+  // Readers refuse a file without a data chunk, so one without samples gets an empty one.
+  if (writer.isWritable() && dataChunkPosition == 0 && !writer.hasChunk(kIdData)) {
+    try {
+      dataChunkPosition = writer.beginChunk(kIdData);
+    } catch (const std::exception&) {
+      writer.failed = true;
+      return false;
+    }
+  }
+  return endOpenChunk(writer, dataChunkPosition);
+}
+
+std::uint64_t WaveFile::framesWritten() const {
+  const std::uint32_t frameBytes = static_cast<std::uint32_t>(writeFormat.channelCount) * writeFormat.bytesPerSample;
+  return frameBytes == 0 ? 0 : bytesWritten / frameBytes;
+}
 
 bool WaveFile::completeFile() {
   if (!writer.isOpen()) return false;
-  const std::uint32_t frameBytes = static_cast<std::uint32_t>(writeFormat.channelCount) * writeFormat.bytesPerSample;
-  const std::uint64_t sampleCount = frameBytes == 0 ? 0 : bytesWritten / frameBytes;
   try {
-    writer.closeWriter(sampleCount);
+    writer.closeWriter(framesWritten());
   } catch (const std::exception&) {
     return false;
   }
   // A file that lost a block takes no other file's place, even when the host finishes it all the same.
   if (writeDestination.replaces() && sampleBytesLost) return false;
   return writeDestination.commit();
+}
+
+void WaveFile::abandonWriting() {
+  // What was written stays, with true sizes: a data chunk that was begun is ended as on finishing; nothing is
+  // added, neither the metadata that belongs after the data nor an empty data chunk.
+  endOpenChunk(writer, dataChunkPosition);
+  try {
+    writer.closeWriter(framesWritten());
+  } catch (...) {
+    // The sizes describe whatever reached the file; an abandoned file has no one to report to.
+  }
 }
 
 }  // namespace varn

@@ -48,7 +48,7 @@ TEST_F(ExportStart, AsksTheHostInOrder) {
                        }));
   EXPECT_NE(s.handle, 0u);
   EXPECT_EQ(finish(s.handle), 0);
-  EXPECT_EQ(chunkIds(path), (std::vector<std::string>{"fmt ", "_PMX", "LIST"}));
+  EXPECT_EQ(chunkIds(path), (std::vector<std::string>{"fmt ", "_PMX", "data", "LIST"}));
 }
 
 TEST_F(ExportStart, ASampleTypeOutsideTheTableIsRefusedSilently) {
@@ -197,8 +197,8 @@ TEST_F(ExportStart, ReservesRoomForRF64WhenTheExportMayOutgrow4GiB) {
     if (c.blockSize > 0) format.blocks.push_back({kXmpType, Bytes(static_cast<std::size_t>(c.blockSize), 'x'), 0.9});
     const auto path = scratch.path("reserve.wav");
     ASSERT_EQ(finish(started(path), 1), 0);
-    EXPECT_EQ(chunkIds(path), c.reserve ? (std::vector<std::string>{"JUNK", "fmt "})
-                                         : (std::vector<std::string>{"fmt "}))
+    EXPECT_EQ(chunkIds(path), c.reserve ? (std::vector<std::string>{"JUNK", "fmt ", "data"})
+                                         : (std::vector<std::string>{"fmt ", "data"}))
         << c.name;
   }
 }
@@ -207,7 +207,8 @@ TEST_F(ExportStart, ReplacesAnExistingFile) {
   const auto path = scratch.path("existing.wav");
   writeFile(path, filled(100000, 0x5A));
   ASSERT_EQ(finish(started(path)), 0);
-  EXPECT_EQ(readFile(path), WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).bytes());
+  EXPECT_EQ(readFile(path),
+            WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).chunk("data", {}).bytes());
 }
 
 TEST_F(ExportStart, ACreationFailureNamesItsCodeAndThePath) {

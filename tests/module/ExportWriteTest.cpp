@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ExportFixture.h"
+#include "SmallTmpfs.h"
 
 namespace varntest {
 namespace {
@@ -201,7 +202,8 @@ TEST_F(ExportWrite, BlocksThatCannotBeWrittenAreBadArguments) {
     EXPECT_EQ(write(handle, 0, c.frameCount, buffers), -6);
     EXPECT_TRUE(sink.messages.empty());
     ASSERT_EQ(finish(handle), 0);
-    EXPECT_EQ(chunkIds(path), (std::vector<std::string>{"fmt "})) << "nothing written";
+    EXPECT_EQ(chunkIds(path), (std::vector<std::string>{"fmt ", "data"}));
+    EXPECT_TRUE(chunkPayload(path, "data").empty()) << "nothing written";
   }
 }
 
@@ -234,22 +236,42 @@ TEST_F(ExportWrite, TheSkipFlagIsTheLowByte) {
   }
 }
 
-TEST_F(ExportWrite, AFileWithoutSamplesFinishesWithoutADataChunk) {
+// Readers refuse a WAVE file without a data chunk; an export of no samples has an empty one, between the
+// metadata of both ends.
+TEST_F(ExportWrite, AFileWithoutSamplesFinishesWithAnEmptyDataChunk) {
+  format.blocks = {{kXmpType, textBytes("<a/>"), 0.25}, {kXmpType, textBytes("<b/>"), 0.75}};
   const auto path = scratch.path("silent.wav");
   ASSERT_EQ(finish(started(path)), 0);
   EXPECT_TRUE(sink.messages.empty());
-  EXPECT_EQ(readFile(path), WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).bytes());
-}
-
-TEST_F(ExportWrite, AHandleClosedInsteadOfFinishedKeepsItsDataSizeAt0) {
-  const auto path = scratch.path("abandoned.wav");
-  const std::uint64_t handle = started(path);
-  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{{0x0102, 0x0304}, {0x0506, 0x0708}}), 0);
-  EXPECT_EQ(call(12, handle, nullptr), 0);
   EXPECT_EQ(readFile(path), WavBuilder()
                                 .chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {}))
-                                .chunkWithSize("data", 0, {0x02, 0x01, 0x06, 0x05, 0x04, 0x03, 0x08, 0x07})
+                                .chunk("_PMX", textBytes("<a/>"))
+                                .chunk("data", {})
+                                .chunk("_PMX", textBytes("<b/>"))
                                 .bytes());
+  EXPECT_EQ(reopenedFrames(path), 0);
+}
+
+// While the export runs, the RIFF size and the data size say "read to the end of the file"; a file closed
+// through selector 12 instead of finished gets the true sizes of what was written.
+TEST_F(ExportWrite, SizesAreUnknownWhileWrittenAndTrueWhenTheHandleIsClosedInstead) {
+  const auto path = scratch.path("abandoned.wav");
+  const std::uint64_t handle = started(path);
+  const std::vector<std::int16_t> samples(10000, 0x0102);  // 40 000 bytes: past the stream's buffer, on disk
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{samples, samples}), 0);
+  const Bytes meanwhile = readBytesAt(path, 0, 46);
+  ASSERT_EQ(meanwhile.size(), 46u);
+  EXPECT_EQ(u32At(meanwhile, 4), 0xFFFFFFFFu) << "RIFF size";
+  EXPECT_EQ(idAt(meanwhile, 38), "data");
+  EXPECT_EQ(u32At(meanwhile, 42), 0xFFFFFFFFu) << "data size";
+  ASSERT_EQ(write(handle, 10000, std::vector<std::vector<std::int16_t>>{{0x0304}, {0x0506}}), 0);
+  EXPECT_EQ(call(12, handle, nullptr), 0);
+  Bytes data;
+  for (std::size_t i = 0; i < 2 * samples.size(); ++i) data.insert(data.end(), {0x02, 0x01});
+  data.insert(data.end(), {0x04, 0x03, 0x06, 0x05});
+  EXPECT_EQ(readFile(path),
+            WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).chunk("data", data).bytes());
+  EXPECT_EQ(reopenedFrames(path), 10001);
 }
 
 // Limits how large this test process may make a file, so that the host stream fails as on a full disk.
@@ -335,6 +357,92 @@ TEST_F(ExportWrite, LosingTheLastBufferedByteIsReported) {
   }
   EXPECT_EQ(messages(), "Error 17 on finishing the file.\n");
   EXPECT_EQ(std::filesystem::file_size(path), beforePad);
+}
+
+// The chunks the sizes describe, walked from the RIFF header: each must lie within the file and the walk
+// must end where the RIFF size says. Returns the ids after the data chunk.
+std::vector<std::string> idsAfterTheData(const std::filesystem::path& path) {
+  const std::uint64_t length = std::filesystem::file_size(path);
+  const std::uint64_t riffEnd = u32At(readBytesAt(path, 0, 8), 4) + std::uint64_t{8};
+  EXPECT_LE(riffEnd, length);
+  std::vector<std::string> after;
+  bool pastData = false;
+  std::uint64_t end = 12;
+  for (const FileChunk& chunk : topLevelChunks(path)) {
+    if (chunk.offset >= riffEnd) break;
+    EXPECT_LE(chunk.offset + 8 + chunk.size, length) << chunk.id << " runs past the end of the file";
+    if (pastData) after.push_back(chunk.id);
+    pastData = pastData || chunk.id == "data";
+    end = std::min(length, chunk.offset + 8 + chunk.size + chunk.size % 2);
+  }
+  EXPECT_EQ(end, riffEnd) << "the RIFF size covers exactly the chunks";
+  return after;
+}
+
+// A disk that really fills (a small tmpfs in the test's folder; mounting needs root, as `make check` has in
+// CI). Whatever step the disk fills at, finishing says so, and the file's sizes describe what it holds whole:
+// the samples that reached it, and no chunk cut short.
+TEST_F(ExportWrite, OnADiskThatFillsTheSizesDescribeWhatReachedTheFile) {
+  const Bytes ixml = concat({idBytes("iXML"), le32(99992), filled(99992, 'x')});
+  format.blocks = {{kPreservedType, ixml, 0.9}, {kPreservedType, concat({idBytes("LIST"), le32(2), textBytes("ok")}), 0.9}};
+  const std::vector<std::int16_t> samples(10000, 0x0102);  // 40 000 bytes a block
+  struct Case {
+    const char* name;
+    int blocksBeforeTheDiskFills;
+    bool writeFails;
+    const char* messages;
+    std::vector<std::string> afterData;
+  };
+  const std::vector<Case> cases = {
+      {"while the trailing metadata is written", 1, false,
+       "Error 17 on finishing the file.\nError writing metadata to the end of the file.\n", {"JUNK"}},
+      {"while the samples are written", 0, true,
+       "Error 17 writing samples to the file\nError 17 on finishing the file.\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.messages.clear();
+    ScratchDir dir;
+    SmallTmpfs disk(dir.path("disk"), 512 * 1024);
+    ASSERT_TRUE(disk.mounted());
+    const auto path = disk.path("full.wav");
+    const std::uint64_t handle = started(path);
+    std::int64_t frames = 0;
+    for (int i = 0; i < c.blocksBeforeTheDiskFills; ++i, frames += 10000) {
+      ASSERT_EQ(write(handle, frames, std::vector<std::vector<std::int16_t>>{samples, samples}), 0);
+    }
+    disk.leaveFree(24 * 1024);
+    for (int i = 0; i < 3 && c.writeFails; ++i, frames += 10000) {
+      if (write(handle, frames, std::vector<std::vector<std::int16_t>>{samples, samples}) != 0) break;
+    }
+    EXPECT_EQ(finish(handle), -1);
+    EXPECT_EQ(messages(), c.messages);
+    EXPECT_EQ(idsAfterTheData(path), c.afterData) << "what was cut short is padding, not a chunk";
+    const Bytes data = chunkPayload(path, "data");
+    if (!c.writeFails) {
+      EXPECT_EQ(data.size(), 40000u);
+    }
+    EXPECT_GT(data.size(), 0u);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      ASSERT_EQ(data[i], i % 2 == 0 ? 0x02 : 0x01) << "sample byte " << i;
+    }
+    EXPECT_EQ(reopenedFrames(path), static_cast<std::int64_t>(data.size() / 4));
+  }
+}
+
+// A block the host gives that cannot become a chunk fails the finish, as it fails the start before the data;
+// the blocks after it are still written.
+TEST_F(ExportWrite, ATrailingChunkTooLargeToWriteFailsTheFinish) {
+  varnhost::HostMetadataBlock huge{kPreservedType, concat({idBytes("iXML"), le32(0)}), 0.9};
+  huge.reportedSize = (std::int64_t{5} << 30) + 8;
+  format.blocks = {huge, {kPreservedType, concat({idBytes("LIST"), le32(2), textBytes("ok")}), 0.9}};
+  const auto path = scratch.path("huge.wav");
+  const std::uint64_t handle = started(path);
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{{1}, {2}}), 0);
+  EXPECT_EQ(finish(handle), -1);
+  EXPECT_EQ(messages(), "Error writing metadata to the end of the file.\n");
+  EXPECT_EQ(idsAfterTheData(path), (std::vector<std::string>{"LIST"}));
+  EXPECT_EQ(u32At(readBytesAt(path, 4, 4), 0), std::filesystem::file_size(path) - 8);
 }
 
 }  // namespace

@@ -120,10 +120,11 @@ TEST_F(LargeFileWrite, AFileThatStaysBelow4GiBKeepsRIFFAndItsReserve) {
   EXPECT_LT(allocatedBytes(path), kMostDiskUse);
 }
 
-TEST_F(LargeFileWrite, AnAbandonedFileBeyond4GiBIsPromotedWithoutASampleCount) {
+TEST_F(LargeFileWrite, AnAbandonedFileBeyond4GiBIsPromotedWithItsTrueSizes) {
   const auto path = scratch.path("abandoned.wav");
   const std::uint64_t handle = started(path);
-  writeSilence(handle, 0, static_cast<std::int64_t>(k4GiB / 2) + kBlockFrames);
+  const std::int64_t frames = static_cast<std::int64_t>(k4GiB / 2) + kBlockFrames;
+  writeSilence(handle, 0, frames);
   EXPECT_EQ(call(12, handle, nullptr), 0);
 
   const std::uint64_t length = std::filesystem::file_size(path);
@@ -131,10 +132,39 @@ TEST_F(LargeFileWrite, AnAbandonedFileBeyond4GiBIsPromotedWithoutASampleCount) {
   EXPECT_EQ(idAt(header, 0), "RF64");
   EXPECT_EQ(idAt(header, 12), "ds64");
   EXPECT_EQ(u64At(header, 20), length - 8);
-  // The data chunk was never closed: its size stays 0, in the chunk and in "ds64", and so does the count.
-  EXPECT_EQ(u64At(header, 28), 0u);
-  EXPECT_EQ(u64At(header, 36), 0u);
-  EXPECT_EQ(u32At(readBytesAt(path, 48 + 26 + 4, 4), 0), 0u);
+  EXPECT_EQ(u64At(header, 28), static_cast<std::uint64_t>(frames) * 2);
+  EXPECT_EQ(u64At(header, 36), static_cast<std::uint64_t>(frames));
+  EXPECT_EQ(u32At(readBytesAt(path, 48 + 26 + 4, 4), 0), 0xFFFFFFFFu);
+  EXPECT_EQ(reopenedFrames(path), frames);
+  EXPECT_LT(allocatedBytes(path), kMostDiskUse);
+}
+
+// Data below 4 GiB, metadata after it that takes the file past 4 GiB: the file becomes RF64, and then the
+// data chunk's own size field defers to "ds64" like the RIFF size, as RF64 readers expect.
+TEST_F(LargeFileWrite, AFilePushedPast4GiBByItsMetadataKeepsTheDataSizeInDs64) {
+  constexpr std::size_t kPacket = 32u << 20;  // zeros in blocks of 1 MiB: holes too
+  format.blocks = {{"0D2AE778-D75A-41EA-8B43-55E42F73BA5B", Bytes(kPacket, 0), 0.9}};
+  const auto path = scratch.path("pushed.wav");
+  const std::uint64_t handle = started(path);
+  const std::int64_t frames = static_cast<std::int64_t>((k4GiB - kPacket / 2) / 2);
+  writeSilence(handle, 0, frames);
+  ASSERT_EQ(finish(handle), 0) << messages();
+
+  const std::uint64_t length = std::filesystem::file_size(path);
+  ASSERT_GT(length, k4GiB);
+  const Bytes header = readBytesAt(path, 0, 48);
+  EXPECT_EQ(idAt(header, 0), "RF64");
+  EXPECT_EQ(u32At(header, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(u64At(header, 20), length - 8);
+  EXPECT_EQ(u64At(header, 28), static_cast<std::uint64_t>(frames) * 2);
+  EXPECT_EQ(u64At(header, 36), static_cast<std::uint64_t>(frames));
+  const std::vector<FileChunk> chunks = topLevelChunks(path);
+  ASSERT_EQ(chunks.size(), 4u);
+  EXPECT_EQ(chunks[2].id, "data");
+  EXPECT_EQ(chunks[2].sizeField, 0xFFFFFFFFu);
+  EXPECT_EQ(chunks[3].id, "_PMX");
+  EXPECT_EQ(chunks[3].sizeField, kPacket);
+  EXPECT_EQ(reopenedFrames(path), frames);
   EXPECT_LT(allocatedBytes(path), kMostDiskUse);
 }
 

@@ -36,7 +36,7 @@ TEST(RiffWriterLayout, HeaderWithAndWithoutTheReserve) {
   };
   const Bytes samples = {1, 2, 3, 4, 5, 6, 7, 8};
   for (const Case& c : {Case{"without the reserve", false, samples}, Case{"with the reserve", true, samples},
-                        Case{"no samples: no data chunk", false, {}}, Case{"no samples, reserve", true, {}}}) {
+                        Case{"no samples: an empty data chunk", false, {}}, Case{"no samples, reserve", true, {}}}) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     const auto path = dir.path("a.wav");
@@ -47,7 +47,7 @@ TEST(RiffWriterLayout, HeaderWithAndWithoutTheReserve) {
     if (!c.samples.empty()) writeAll(*file, 0, c.samples);
     finish(*file);
     const Bytes bytes = readFile(path);
-    EXPECT_EQ(bytes, stereo16File(c.reserve, c.samples.empty() ? WavBuilder() : WavBuilder().chunk("data", c.samples)));
+    EXPECT_EQ(bytes, stereo16File(c.reserve, WavBuilder().chunk("data", c.samples)));
     // The reserve is the 36 bytes a "ds64" chunk needs, right after the RIFF header.
     EXPECT_EQ(Bytes(bytes.begin() + 12, bytes.begin() + 16), idBytes(c.reserve ? "JUNK" : "fmt "));
     if (c.reserve) {
@@ -128,7 +128,7 @@ TEST(RiffWriterLayout, FormatChunkByLabelsAndSampleClass) {
     auto file = createFile(path, c.file);
     ASSERT_NE(file, nullptr);
     finish(*file);
-    EXPECT_EQ(readFile(path), WavBuilder().chunk("fmt ", c.fmtPayload).bytes());
+    EXPECT_EQ(readFile(path), WavBuilder().chunk("fmt ", c.fmtPayload).chunk("data", {}).bytes());
   }
 }
 
@@ -165,7 +165,7 @@ TEST(RiffWriterLayout, ReplacesAnExistingFileAndReportsAFolderItCannotCreateIn) 
   auto file = createFile(path);
   ASSERT_NE(file, nullptr);
   finish(*file);
-  EXPECT_EQ(readFile(path), stereo16File(false));
+  EXPECT_EQ(readFile(path), stereo16File(false, WavBuilder().chunk("data", {})));
 
   std::uint32_t code = 99;
   EXPECT_EQ(createFile(dir.path("missing") / "x.wav", NewFile{}, code), nullptr);
@@ -255,16 +255,23 @@ TEST(RiffWriterLayout, EachStateRefusesWhatWouldBreakTheLayout) {
   EXPECT_EQ(readFile(path), expected);
 }
 
-TEST(RiffWriterLayout, AnAbandonedFileGetsItsRiffSizeButKeepsAnOpenDataSizeOf0) {
+// Until the file is closed, its RIFF size and the size of its open data chunk say "read to the end of the
+// file", so that a file cut short by a crash reads up to where it stopped; an abandoned file gets true sizes.
+TEST(RiffWriterLayout, SizesAreUnknownWhileWrittenAndTrueOnceAbandoned) {
   ScratchDir dir;
   const auto path = dir.path("abandoned.wav");
-  const Bytes samples = {1, 2, 3, 4, 5, 6};
+  const Bytes samples = filled(40000, 0x31);  // more than the stream's buffer: header and samples reach the file
   {
     auto file = createFile(path);
     ASSERT_NE(file, nullptr);
     writeAll(*file, 0, samples);
+    const Bytes meanwhile = readFile(path);
+    ASSERT_GE(meanwhile.size(), 12u + 26 + 8);
+    EXPECT_EQ(Bytes(meanwhile.begin() + 4, meanwhile.begin() + 8), le32(0xFFFFFFFF)) << "RIFF size";
+    EXPECT_EQ(Bytes(meanwhile.begin() + 38, meanwhile.begin() + 42), idBytes("data"));
+    EXPECT_EQ(Bytes(meanwhile.begin() + 42, meanwhile.begin() + 46), le32(0xFFFFFFFF)) << "data size";
   }
-  EXPECT_EQ(readFile(path), stereo16File(false, WavBuilder().chunkWithSize("data", 0, samples)));
+  EXPECT_EQ(readFile(path), stereo16File(false, WavBuilder().chunk("data", samples)));
 }
 
 TEST(RiffWriterLayout, FinishingWithAndWithoutTrailingMetadata) {

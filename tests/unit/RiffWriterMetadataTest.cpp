@@ -50,7 +50,8 @@ struct PassResult {
   Bytes chunks;  // the file's bytes after the format chunk
 };
 
-// Runs one pass over a new file without samples and returns what it wrote.
+// Runs one pass over a new file without samples and returns what it wrote (after the empty data chunk that
+// ending the sample data leaves).
 PassResult runPass(varnhost::HostFormat& format, bool atEnd) {
   ScratchDir dir;
   const auto path = dir.path("meta.wav");
@@ -62,7 +63,10 @@ PassResult runPass(varnhost::HostFormat& format, bool atEnd) {
   const bool result = varn::writeMetadataBlocks(*file, format, atEnd);
   EXPECT_TRUE(file->completeFile());
   const Bytes bytes = readFile(path);
-  const Bytes header = WavBuilder().chunk("fmt ", stereo16Format()).bytes();
+  WavBuilder before;
+  before.chunk("fmt ", stereo16Format());
+  if (atEnd) before.chunk("data", {});
+  const Bytes header = before.bytes();
   EXPECT_EQ(Bytes(bytes.begin() + 4, bytes.begin() + 8), le32(static_cast<std::uint32_t>(bytes.size() - 8)));
   return {result, Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(header.size()), bytes.end())};
 }
