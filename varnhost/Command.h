@@ -13,17 +13,23 @@ struct GlobalOptions {
 };
 
 // Exit codes: 0 done, 1 the plug-in refused or failed or a file could not be read or written, 2 a usage error;
-// settings also 3 cancelled, 4 no terminal, 5 no display.
+// settings also 3 cancelled, 4 no terminal, 5 no display; an export stopped by signal n 128 + n.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitCancelled = 3;
 inline constexpr int kExitNoTerminal = 4;
 inline constexpr int kExitNoDisplay = 5;
+// An export stopped by a signal exits with this plus the signal's number, as a shell reports it.
+inline constexpr int kExitSignalBase = 128;
 
 // The exit codes as each command's help lists them.
 inline constexpr const char* kExitCodesHelp =
     "Exit codes: 0 done; 1 the plug-in refused, or a file could not be read or written; 2 a usage error.";
+// What the commands that export add: SIGINT or SIGTERM closes the file unfinished.
+inline constexpr const char* kExportExitCodesHelp =
+    "Exit codes: 0 done; 1 the plug-in refused, or a file could not be read or written; 2 a usage error; "
+    "128 + the signal when SIGINT or SIGTERM stopped the export (the file is closed unfinished).";
 
 // A command adds its subcommand to the app; the callback it sets stores the command's exit code in `exitCode`.
 using CommandSetup = std::function<void(CLI::App& app, const GlobalOptions& options, int& exitCode)>;

@@ -111,7 +111,8 @@ TEST(Messages, AFullDiskIsNamedWithThePath) {
 
 TEST(Messages, EachCommandsHelpGivesItsDefaultsAndExitCodes) {
   const std::string exitCodes =
-      "Exit codes: 0 done; 1 the plug-in refused, or a file could not be read or written; 2 a usage error.";
+      "Exit codes: 0 done; 1 the plug-in refused, or a file could not be read or written; 2 a usage error";
+  const std::string kStoppedBySignal = "128 + the signal when SIGINT or SIGTERM stopped the export";
   struct HelpCase {
     const char* command;
     std::vector<std::string> texts;
@@ -122,9 +123,9 @@ TEST(Messages, EachCommandsHelpGivesItsDefaultsAndExitCodes) {
       {"decode", {exitCodes}},
       {"blocks", {exitCodes}},
       {"export-info", {exitCodes, "(default 44100)"}},
-      {"encode", {exitCodes, "(default: f32)", "(default: rf64)"}},
-      {"convert", {exitCodes, "(default: the source's)"}},
-      {"tone", {exitCodes, "(default: the plug-in's proposal, s16)", "--seconds FLOAT=1", "--frequency FLOAT=440",
+      {"encode", {exitCodes, "(default: f32)", "(default: rf64)", kStoppedBySignal}},
+      {"convert", {exitCodes, "(default: the source's)", kStoppedBySignal}},
+      {"tone", {exitCodes, kStoppedBySignal, "(default: the plug-in's proposal, s16)", "--seconds FLOAT=1", "--frequency FLOAT=440",
                 "--level FLOAT=-6"}},
       {"settings", {"3 cancelled", "4 no terminal", "5 no display", "--presenter TEXT:{auto,window,terminal}=auto"}},
   };

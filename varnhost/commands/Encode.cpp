@@ -1,6 +1,7 @@
 // varnhost encode: raw interleaved 32-bit float (native endian), from a file or a stream, into a new file of any
 // sample type.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "ExportOptions.h"
 #include "NumberOptions.h"
+#include "Interrupts.h"
 #include "host/FileProblem.h"
 #include "host/HostSampleCodec.h"
 #include "host/HostSession.h"
@@ -64,6 +66,7 @@ class RawFloatInput {
       ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
       return;
     }
+    stream_ = true;
     head_.resize(kHeadBytes);
     const std::size_t got = readFd(head_.data(), head_.size());
     head_.resize(got);
@@ -96,15 +99,18 @@ class RawFloatInput {
     }
     const std::size_t got = fromHead + readFd(bytes + fromHead, wanted - fromHead);
     total_ += got;
-    if (got < wanted) checkWholeFrames(total_);
+    // An interrupted export is abandoned: a frame cut short by the signal is not the input's fault.
+    if (got < wanted && InterruptWatch::received() == 0) checkWholeFrames(total_);
     return got / frameBytes_;
   }
 
  private:
-  // Up to count bytes, fewer only where the input ends.
+  // Up to count bytes, fewer only where the input ends or SIGINT or SIGTERM stops the export. A stream is
+  // polled before each read, so that a read waiting for more notices the signal whichever thread took it.
   std::size_t readFd(char* bytes, std::size_t count) {
     std::size_t got = 0;
-    while (got < count && !ended_) {
+    while (got < count && !ended_ && InterruptWatch::received() == 0) {
+      if (stream_ && !readableSoon()) continue;
       const ssize_t n = ::read(fd_, bytes + got, count - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) fail(errno);
@@ -112,6 +118,12 @@ class RawFloatInput {
       got += static_cast<std::size_t>(n > 0 ? n : 0);
     }
     return got;
+  }
+
+  bool readableSoon() const {
+    constexpr int kPollMilliseconds = 100;
+    pollfd waiting{fd_, POLLIN, 0};
+    return ::poll(&waiting, 1, kPollMilliseconds) != 0;  // readable, closed or failed: read() tells which
   }
 
   [[noreturn]] void fail(int error) const { throw FileProblem(systemProblem("cannot read", shown_, error)); }
@@ -131,6 +143,7 @@ class RawFloatInput {
   std::uint64_t frames_ = kUnknownFrames;
   std::uint64_t total_ = 0;
   bool ended_ = false;
+  bool stream_ = false;
   std::vector<char> head_;
   std::size_t headRead_ = 0;
 };

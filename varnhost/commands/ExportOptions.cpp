@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "host/FileProblem.h"
+#include "Interrupts.h"
 #include "host/HostSampleCodec.h"
 #include "host/JobThread.h"
 #include "host/Progress.h"
@@ -15,6 +16,7 @@
 namespace varnhost {
 
 void addExportOptions(CLI::App& command, ExportOptions& options, const ExportDefaults& defaults) {
+  command.footer(kExportExitCodesHelp);
   command.add_option("--settings", options.settings,
                      "a settings text as settings and info print it, e.g. \"LargeFileSupport:0:1;SampleType:0:20;\"; "
                      "--sample-type and --large-file change its entries");
@@ -75,10 +77,22 @@ int writeRefused(std::int32_t result, const char* what, const OutputPath& output
   return exitCode;
 }
 
+// SIGINT or SIGTERM: the file is closed unfinished, keeping what was written (a replacement leaves the old
+// file as it was), and nothing is delivered to standard output.
+int interrupted(ExportSession& session, const OutputPath& output, const char* label, Progress& progress) {
+  const int signal = InterruptWatch::received();
+  progress.finish();
+  session.abandon();
+  std::cerr << "varnhost: " << label << " interrupted by signal " << signal << "; " << output.shown()
+            << " closed unfinished with " << session.framesWritten() << " frames\n";
+  return kExitSignalBase + signal;
+}
+
 }  // namespace
 
 int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, std::uint32_t sampleRate,
               const char* label, const ExportFeed& feed) {
+  const InterruptWatch interrupts;
   if (const std::int32_t result = session.start(); result != 0) return startRefused(result, session, output);
   const bool known = frames != kUnknownFrames;
   const std::uint64_t step = ExportSession::framesPerBlock(session.channels());
@@ -121,9 +135,11 @@ int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, 
     }
     done += n;
     progress.update(done);
+    if (InterruptWatch::received() != 0) return interrupted(session, output, label, progress);
     if (n < wanted) break;
   }
   preparer.finish();
+  if (InterruptWatch::received() != 0) return interrupted(session, output, label, progress);
   progress.finish();
   if (const std::int32_t result = session.finish(); result != 0) return writeRefused(result, "finishing", output);
   output.deliver();

@@ -55,6 +55,8 @@ struct ExportFeed {
 // The whole export after the format is set: start, the blocks with a progress bar, finish, delivery to
 // standard output for "-", and one line about the file (on standard output, or on standard error when the file
 // went there). frames may be kUnknownFrames. Returns the exit code; a refusal adds what the host knows of why.
+// SIGINT or SIGTERM on the way closes the file unfinished (a new file keeps what was written, with true sizes;
+// nothing goes to standard output) and exits with 128 + the signal.
 int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, std::uint32_t sampleRate,
               const char* label, const ExportFeed& feed);
 

@@ -65,8 +65,11 @@ ExportSession::ExportSession(HostSession& session, std::string path, HostFormat&
                              std::int32_t expectedSampleType)
     : session_(session), path_(std::move(path)), format_(format), sampleType_(expectedSampleType) {}
 
-ExportSession::~ExportSession() {
+ExportSession::~ExportSession() { abandon(); }
+
+void ExportSession::abandon() {
   if (handle_ != 0) session_.call(kSelectorClose, handle_, nullptr);
+  handle_ = 0;
 }
 
 std::uint64_t ExportSession::framesPerBlock(std::uint32_t channels) {

@@ -73,6 +73,8 @@ class ExportSession {
   std::int32_t writeStored(std::span<const std::byte> interleaved);
   // Selector 19; the handle is gone afterwards whatever the result.
   std::int32_t finish(bool skipTrailingMetadata = false);
+  // Selector 12 instead of finishing: the file keeps what was written, without the trailing metadata.
+  void abandon();
 
   // Frames per write: a power of two that keeps a block of the widest items within a few MiB, so that the
   // stages of an export pass it on in the processor's caches, and that makes silence reach the file as whole

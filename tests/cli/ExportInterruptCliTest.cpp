@@ -1,0 +1,150 @@
+// An export cut short, for real: `varnhost encode` reading a FIFO that the test feeds and then leaves open,
+// so that varnhost waits for more while its file holds what reached the disk; then a signal. SIGKILL leaves
+// the file as it was being written; SIGINT and SIGTERM make varnhost close it unfinished. Either way the
+// plug-in opens it with the frames that reached the disk.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ExportFiles.h"
+#include "TestFiles.h"
+
+extern char** environ;
+
+namespace varntest {
+namespace {
+
+constexpr std::size_t kChannels = 2;
+// 24 MiB of input: more than varnhost reads ahead of a stream (16 MiB) and the writer keeps in memory, so the
+// file holds most of it while varnhost waits for the rest of a block.
+constexpr std::size_t kFrames = (std::size_t{24} << 20) / (kChannels * sizeof(float));
+
+std::vector<float> ramp() {
+  std::vector<float> samples(kFrames * kChannels);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i % 65536) / 65536.0f;
+  return samples;
+}
+
+// `varnhost encode FIFO OUT` started in the background, fed through the FIFO, which stays open.
+class RunningEncode {
+ public:
+  RunningEncode(const ScratchDir& scratch, const std::vector<float>& samples) : out_(scratch.path("out.wav")) {
+    const auto fifo = scratch.path("in.f32");
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // exec: the shell becomes varnhost, so that the signal reaches varnhost itself.
+    const std::string command = "exec " + shellQuote(VARNHOST_PATH) + " encode " + q(fifo) + " " + q(out_) +
+                                " --rate 48000 --channels 2 --sample-type f32 2>" + q(scratch.path("err.txt"));
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    EXPECT_EQ(::posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    fifo_ = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // waits for varnhost to open its end
+    EXPECT_GE(fifo_, 0);
+    const auto* bytes = reinterpret_cast<const char*>(samples.data());
+    for (std::size_t done = 0, total = samples.size() * sizeof(float); done < total;) {
+      const ssize_t n = ::write(fifo_, bytes + done, total - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  ~RunningEncode() {
+    if (pid_ > 0) stop(SIGKILL);
+    if (fifo_ >= 0) ::close(fifo_);
+  }
+
+  // Waits until varnhost has written what it will write of the input it has, and has gone back to waiting.
+  void waitForTheFileToSettle() const {
+    std::uintmax_t last = 0;
+    int stable = 0;
+    for (int i = 0; i < 400 && stable < 10; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      std::error_code ec;
+      const std::uintmax_t now = std::filesystem::file_size(out_, ec);
+      stable = !ec && now == last && now > 0 ? stable + 1 : 0;
+      last = now;
+    }
+    ASSERT_EQ(stable, 10) << "varnhost never settled";
+  }
+
+  // Sends the signal and returns how varnhost ended: its exit code, or -signal when the signal ended it.
+  int stop(int signal) {
+    ::kill(pid_, signal);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
+  }
+
+  const std::filesystem::path& out() const { return out_; }
+
+ private:
+  std::filesystem::path out_;
+  pid_t pid_ = -1;
+  int fifo_ = -1;
+};
+
+// The frames the plug-in opens the file with, and their samples, which must be the first of the input.
+std::size_t expectFramesOfTheInput(const ScratchDir& scratch, const std::filesystem::path& file,
+                                   const std::vector<float>& input) {
+  const std::int64_t frames = fileInfo(file)["frames"].get<std::int64_t>();
+  EXPECT_GT(frames, 0);
+  const auto decoded = scratch.path("decoded.f32");
+  const CommandResult run = varnhost("decode " + q(file) + " " + q(decoded));
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::uint8_t> bytes = readFile(decoded);
+  EXPECT_EQ(bytes.size(), static_cast<std::size_t>(frames) * kChannels * sizeof(float));
+  EXPECT_EQ(std::memcmp(bytes.data(), input.data(), std::min(bytes.size(), input.size() * sizeof(float))), 0);
+  return static_cast<std::size_t>(frames);
+}
+
+TEST(ExportInterrupt, AKilledExportOpensWithTheFramesThatReachedTheDisk) {
+  ScratchDir scratch;
+  const std::vector<float> input = ramp();
+  RunningEncode encode(scratch, input);
+  encode.waitForTheFileToSettle();
+  EXPECT_EQ(encode.stop(SIGKILL), -SIGKILL);
+
+  const std::uint64_t length = std::filesystem::file_size(encode.out());
+  const RiffLayout layout = readRiffLayout(encode.out());
+  // Sizes of a file still being written: "read to the end of the file".
+  EXPECT_EQ(layout.riffSizeField, 0xFFFFFFFFu);
+  const std::vector<RiffChunk> data = layout.withId("data");
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(data[0].sizeField, 0xFFFFFFFFu);
+  const std::uint64_t onDisk = (length - (data[0].headerOffset + 8)) / (kChannels * sizeof(float));
+  EXPECT_EQ(expectFramesOfTheInput(scratch, encode.out(), input), onDisk);
+}
+
+TEST(ExportInterrupt, SigintAndSigtermCloseTheFileUnfinishedWithTrueSizes) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    ScratchDir scratch;
+    const std::vector<float> input = ramp();
+    RunningEncode encode(scratch, input);
+    encode.waitForTheFileToSettle();
+    EXPECT_EQ(encode.stop(signal), 128 + signal);
+    EXPECT_NE(readFile(scratch.path("err.txt")).size(), 0u) << "varnhost says it was interrupted";
+
+    const std::uint64_t length = std::filesystem::file_size(encode.out());
+    const RiffLayout layout = readRiffLayout(encode.out());
+    EXPECT_EQ(layout.riffSizeField, length - 8);
+    const std::vector<RiffChunk> data = layout.withId("data");
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0].headerOffset + 8 + data[0].sizeField, length);
+    // Every frame varnhost had read reached the file when it closed it.
+    EXPECT_EQ(expectFramesOfTheInput(scratch, encode.out(), input), kFrames);
+  }
+}
+
+}  // namespace
+}  // namespace varntest
