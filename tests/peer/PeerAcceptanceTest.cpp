@@ -230,5 +230,76 @@ TEST(PeerAcceptanceRF64, PeersReadOurRF64File) {
   }
 }
 
+// What a header tool says of a file, with the addresses FFmpeg prints taken out, so that two files can be told
+// apart by their complaints alone.
+std::string toolReport(Peer peer, const std::filesystem::path& wav) {
+  CommandResult run;
+  std::string complained;
+  switch (peer) {
+    case Peer::Sox:
+      run = runTool("sox", "--i " + q(wav));
+      complained = complaints(run.err, true, {});
+      break;
+    case Peer::FFmpeg:
+      run = runTool("ffprobe", "-v warning " + q(wav));
+      complained = std::regex_replace(run.err, std::regex("0x[0-9a-f]+"), "0x");
+      break;
+    case Peer::Sndfile:
+      run = runTool("sndfile-info", q(wav));
+      complained = complaints(run.out + run.err, false, {});
+      break;
+  }
+  return "exit " + std::to_string(run.status) + "\n" + complained;
+}
+
+// An export of no samples has an empty data chunk, which every peer opens. The notes they print are the ones
+// they print for an empty file of sox's own ("psf_fread returned short count", "Cannot check for SPDIF").
+TEST(PeerAcceptanceEdges, AnExportOfNoSamplesOpensAsEmpty) {
+  ScratchDir scratch;
+  writeFile(scratch.path("nothing.f32"), {});
+  const auto ours = scratch.path("ours.wav");
+  const CommandResult encode = runCommand(shellQuote(VARNHOST_PATH) + " encode " + q(scratch.path("nothing.f32")) +
+                                          " " + q(ours) + " --rate 48000 --channels 2 --sample-type s16");
+  ASSERT_EQ(encode.status, 0) << encode.err;
+  const auto theirs = scratch.path("sox.wav");
+  const CommandResult sox = runTool("sox", "-n -r 48000 -c 2 -b 16 " + q(theirs) + " trim 0 0");
+  ASSERT_EQ(sox.status, 0) << sox.err;
+  for (Peer peer : kAll) {
+    SCOPED_TRACE(peerName(peer));
+    const std::string report = toolReport(peer, ours);
+    EXPECT_EQ(report.rfind("exit 0\n", 0), 0u) << report;
+    EXPECT_EQ(report, toolReport(peer, theirs));
+  }
+  const CommandResult info = runTool("sndfile-info", q(ours));
+  EXPECT_EQ(field(info.out, R"(\nFrames\s*:\s*(\d+))"), "0");
+  EXPECT_EQ(field(info.out, R"(\nChannels\s*:\s*(\d+))"), "2");
+}
+
+// A file whose data stays below 4 GiB but whose metadata after it takes the file past 4 GiB becomes RF64;
+// libsndfile then wants the data chunk's own size field to defer to "ds64" too. sox is left out: it would
+// read the 4 GiB through (PeersReadOurRF64File shows it reads our RF64 files).
+TEST(PeerAcceptanceEdges, AFilePushedPast4GiBByItsMetadataIsReadWithoutComplaint) {
+  constexpr std::uint64_t kData = (std::uint64_t{4} << 30) - 1024;
+  constexpr std::uint32_t kTrailing = 4096;
+  ScratchDir scratch;
+  const auto source = scratch.path("source.wav");
+  WavBuilder builder;
+  builder.riffSize(0xFFFFFFFF).chunk("fmt ", fmtPayload(1, 1, kRate, 2, 16));
+  const std::uint64_t dataAt = builder.size();
+  builder.raw(concat({idBytes("data"), le32(static_cast<std::uint32_t>(kData))})).raw(filled(2000, 0x10));
+  builder.write(source);
+  writeAt(source, dataAt + 8 + kData, concat({idBytes("PAD "), le32(kTrailing)}));
+  setFileLength(source, dataAt + 16 + kData + kTrailing);
+
+  const auto wav = scratch.path("ours.wav");
+  const CommandResult convert =
+      runCommand(shellQuote(VARNHOST_PATH) + " convert " + q(source) + " " + q(wav) + " --large-file rf64");
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  ASSERT_EQ(readHead(wav, 4), idBytes("RF64"));
+  const Expected expected{1, kData / 2, false, false};
+  expectHeaderAccepted(Peer::Sndfile, wav, expected);
+  expectHeaderAccepted(Peer::FFmpeg, wav, expected);
+}
+
 }  // namespace
 }  // namespace varntest
