@@ -90,7 +90,8 @@ TEST_F(ExportReplace, ReadOnlyAndExecutableBitsCarryOver) {
     fs::permissions(path, perms);
     ASSERT_EQ(finish(started(path)), 0) << messages();
     EXPECT_EQ(permsOf(path), perms);
-    EXPECT_EQ(readFile(path), WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).bytes());
+    EXPECT_EQ(readFile(path),
+              WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).chunk("data", {}).bytes());
     fs::remove(path);
   }
 }
@@ -99,7 +100,8 @@ TEST_F(ExportReplace, ANameAsLongAsTheFileSystemAllowsIsReplacedToo) {
   const auto path = scratch.path(std::string(255 - 4, 'n') + ".wav");
   writeFile(path, kOldContent);
   ASSERT_EQ(finish(started(path)), 0) << messages();
-  EXPECT_EQ(readFile(path), WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).bytes());
+  EXPECT_EQ(readFile(path),
+            WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).chunk("data", {}).bytes());
   EXPECT_EQ(namesIn(scratch.dir()).size(), 1u);
 }
 
