@@ -12,7 +12,7 @@ Every command runs BENCH_RUNS times (default 5) after one warm-up, each time aft
 the disk synced; the figure is the best run. Ratios: a peer's time over ours (above 1: we are faster) and ours
 over the floor. The peak resident size of each run comes from GNU time.
 
-Our outputs are checked before timing: against a peer where that peer computes the same samples, and, whole
+BENCH_JOBS picks some of the jobs by name. Our outputs are checked before timing: against a peer where that peer computes the same samples, and, whole
 file, against the digests the previous build left in the data folder (BENCH_RESET_REFERENCE=1 starts afresh).
 """
 import hashlib
@@ -110,6 +110,14 @@ jobs = {
         "sndfile-convert": ["sndfile-convert", "-float32", s16_wav, out],
     }),
 }
+# BENCH_JOBS (comma-separated names, say "decode s24,convert f32"): only those jobs, for a quick look.
+if os.environ.get("BENCH_JOBS"):
+    wanted = [name.strip() for name in os.environ["BENCH_JOBS"].split(",")]
+    unknown = [name for name in wanted if name not in jobs]
+    if unknown:
+        sys.exit(f"bench: no job {unknown[0]!r}; the jobs are: {', '.join(jobs)}")
+    jobs = {name: jobs[name] for name in wanted}
+
 # The peer that computes exactly our samples for a job, and how both outputs are read for the comparison.
 same_samples = {
     "decode s24": ("ffmpeg", None),
