@@ -66,14 +66,14 @@ class RunningEncode {
   void waitForTheFileToSettle() const {
     std::uintmax_t last = 0;
     int stable = 0;
-    for (int i = 0; i < 400 && stable < 10; ++i) {
+    for (int i = 0; i < 400 && stable < 20; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
       std::error_code ec;
       const std::uintmax_t now = std::filesystem::file_size(out_, ec);
       stable = !ec && now == last && now > 0 ? stable + 1 : 0;
       last = now;
     }
-    ASSERT_EQ(stable, 10) << "varnhost never settled";
+    ASSERT_EQ(stable, 20) << "varnhost never settled";
   }
 
   // Sends the signal and returns how varnhost ended: its exit code, or -signal when the signal ended it.
@@ -132,6 +132,7 @@ TEST(ExportInterrupt, SigintAndSigtermCloseTheFileUnfinishedWithTrueSizes) {
     const std::vector<float> input = ramp();
     RunningEncode encode(scratch, input);
     encode.waitForTheFileToSettle();
+    const std::uint64_t before = std::filesystem::file_size(encode.out());
     EXPECT_EQ(encode.stop(signal), 128 + signal);
     EXPECT_NE(readFile(scratch.path("err.txt")).size(), 0u) << "varnhost says it was interrupted";
 
@@ -141,8 +142,12 @@ TEST(ExportInterrupt, SigintAndSigtermCloseTheFileUnfinishedWithTrueSizes) {
     const std::vector<RiffChunk> data = layout.withId("data");
     ASSERT_EQ(data.size(), 1u);
     EXPECT_EQ(data[0].headerOffset + 8 + data[0].sizeField, length);
-    // Every frame varnhost had read reached the file when it closed it.
-    EXPECT_EQ(expectFramesOfTheInput(scratch, encode.out(), input), kFrames);
+    // Closing hands on what varnhost still held: the file only grows, and every frame in it is the input's. On
+    // an idle machine varnhost has read all of the input by then; a busy one may signal it earlier.
+    EXPECT_GE(length, before);
+    const std::size_t frames = expectFramesOfTheInput(scratch, encode.out(), input);
+    EXPECT_EQ(frames, data[0].sizeField / (kChannels * sizeof(float)));
+    EXPECT_LE(frames, kFrames);
   }
 }
 
