@@ -13,9 +13,9 @@ DESTDIR    ?=
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
   libcli11-dev nlohmann-json3-dev libpugixml-dev libfltk1.3-dev \
   sox ffmpeg sndfile-programs xvfb xdotool x11-apps imagemagick tmux hyperfine python3 time \
-  pkgconf dpkg-dev
+  pkgconf dpkg-dev clang-format
 
-.PHONY: all deps build test asan asan-test fuzz demo check bench install package clean
+.PHONY: all deps build test asan asan-test fuzz demo check bench install package format format-check clean
 
 all: build
 
@@ -75,6 +75,18 @@ install: build
 # A Debian package of that tree under /usr, in $(BUILD)/packages/.
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# The C++ sources under version control, in the style of .clang-format (Debian's clang-format 14).
+CLANG_FORMAT ?= clang-format-14
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./$(BUILD) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+
+format:
+	@$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+# Names each file that `make format` would change and fails if there is one.
+format-check:
+	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES) 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u | \
+	  { unformatted=$$(cat); if [ -n "$$unformatted" ]; then echo "format-check: not formatted:"; echo "$$unformatted"; exit 1; fi; }
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
