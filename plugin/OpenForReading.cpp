@@ -67,13 +67,13 @@ void reportMetadataBlocks(const WaveFile& file, varnapi::HostAudioFormat& format
 std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest* request) {
   const char16_t* requestedPath = request->getPath();
   const tovcore::UString path = requestedPath != nullptr ? requestedPath : u"";
-  WaveError error;
-  std::unique_ptr<WaveFile> file = openWaveFileForReading(path, false, error);
-  if (!file) {
+  WaveResult<std::unique_ptr<WaveFile>> opened = openWaveFileForReading(path, false);
+  if (!opened) {
     showLocalized(kGeneralOpen);
-    reportWaveError(error);
+    reportWaveError(opened.error());
     return kResultFailed;
   }
+  std::unique_ptr<WaveFile> file = opened.take();
   const std::int32_t sampleType = sampleTypeOf(*file);
   if (sampleType == kSampleTypeNone) {
     showLocalized(kFormatBitFormat);

@@ -5,7 +5,7 @@ namespace varn {
 
 std::int32_t VarnWavInterface::readMetadataBlock(WaveFileWrapper* handle, std::int32_t blockIndex, std::int64_t offset,
                                                  std::int64_t length, void* destination) {
-  return readMetadataBlockBytes(*handle->file, blockIndex, offset, length, destination);
+  return resultCodeOf(readMetadataBlockBytes(*handle->file, blockIndex, offset, length, destination));
 }
 
 }  // namespace varn

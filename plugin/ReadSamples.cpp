@@ -66,7 +66,7 @@ std::int32_t VarnWavInterface::readSamples(WaveFileWrapper* handle, varnapi::Rea
 std::int32_t VarnWavInterface::readStoredSamples(WaveFileWrapper* handle, std::uint64_t byteOffset,
                                                  std::int64_t byteCount, void* destination) {
   if (!varnapi::exchangesStoredBytes(handle->flags)) return kResultNotSupported;
-  return handle->file->readSampleBytes(byteOffset, byteCount, destination) ? kResultOk : kResultFailed;
+  return resultCodeOf(handle->file->readSampleBytes(byteOffset, byteCount, destination));
 }
 
 }  // namespace varn

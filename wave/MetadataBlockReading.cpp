@@ -9,12 +9,6 @@ namespace {
 
 constexpr std::int64_t kLargestBlockRead = std::int64_t{1} << 31;
 
-// The outcomes of a block read, as the host's result codes.
-constexpr std::int32_t kBlockRead = varnapi::kResultOk;
-constexpr std::int32_t kBlockReadRefused = varnapi::kResultFailed;
-constexpr std::int32_t kNoSuchBlock = varnapi::kResultNoSuchBlock;
-constexpr std::int32_t kRangeOutsideBlock = varnapi::kResultBadArgument;
-
 // Where a chunk lies relative to the sample data: below 0.5 before it, 0.5 to 1.0 after it, scaled by how far
 // into the part of the file before or after the data it starts.
 double placementOf(std::uint64_t payloadOffset, const WaveFile& file) {
@@ -68,22 +62,24 @@ BlockListing listMetadataBlock(const WaveFile& file, std::int32_t index, Metadat
   return BlockListing::kBlock;
 }
 
-std::int32_t readMetadataBlockBytes(WaveFile& file, std::int32_t index, std::int64_t offset, std::int64_t length,
+WaveResult<> readMetadataBlockBytes(WaveFile& file, std::int32_t index, std::int64_t offset, std::int64_t length,
                                     void* destination) {
   const ChunkInfo* chunk = otherChunk(file, index);
-  if (chunk == nullptr) return kNoSuchBlock;
+  if (chunk == nullptr) return waveError(kWaveNoSuchBlock);
   const MetadataBlock block = blockOf(*chunk, index, file);
-  if (!rangeWithin(offset, length, block.size)) return kRangeOutsideBlock;
+  if (!rangeWithin(offset, length, block.size)) return waveError(kWaveRangeOutsideBlock);
   // XMP offsets count from the payload, preserved-chunk offsets from the chunk header.
   const std::int64_t fromHeader = isXmp(*chunk) ? offset + kChunkHeaderSize : offset;
   const auto chunkLength = static_cast<std::int64_t>(chunk->size) + kChunkHeaderSize;
   if (!file.readStream || destination == nullptr || !rangeWithin(fromHeader, length, chunkLength) ||
       length >= kLargestBlockRead) {
-    return kBlockReadRefused;
+    return waveError(kWaveReadRefused);
   }
-  file.readStream->CurPos(chunk->headerOffset + static_cast<std::uint64_t>(fromHeader));
-  file.readStream->ReadBlock(destination, static_cast<std::uint32_t>(length));
-  return kBlockRead;
+  return catchStreamFailures(kWaveReadFailed, [&]() -> WaveResult<> {
+    file.readStream->CurPos(chunk->headerOffset + static_cast<std::uint64_t>(fromHeader));
+    file.readStream->ReadBlock(destination, static_cast<std::uint32_t>(length));
+    return {};
+  });
 }
 
 }  // namespace varn

@@ -25,8 +25,9 @@ enum class BlockListing { kBlock, kNothing, kEndOfList };
 // Block `index` of an opened file: a block, nothing for this index (an empty XMP chunk), or the end of the list.
 BlockListing listMetadataBlock(const WaveFile& file, std::int32_t index, MetadataBlock& block);
 
-// 0 read, -1 refused by the file, -5 no such block, -6 range outside the block.
-std::int32_t readMetadataBlockBytes(WaveFile& file, std::int32_t index, std::int64_t offset, std::int64_t length,
+// Fails with kWaveNoSuchBlock, kWaveRangeOutsideBlock, kWaveReadRefused (a range or destination the file cannot
+// serve) or kWaveReadFailed (the stream failed).
+WaveResult<> readMetadataBlockBytes(WaveFile& file, std::int32_t index, std::int64_t offset, std::int64_t length,
                                     void* destination);
 
 // Writes the host's blocks of one pass (before the sample data, or after it with atEnd) as chunks.

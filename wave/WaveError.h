@@ -20,6 +20,11 @@ enum WaveErrorCode : std::uint32_t {
   kWaveFormatGSM = 14,
   kWaveCreateFailed = 16,
   kWaveWriteFailed = 17,
+  // Reads of an opened file; the user hears of none of these, the host gets the failure as a result.
+  kWaveReadRefused = 18,        // a range outside what the file holds, or no place to read into
+  kWaveReadFailed = 19,         // the byte stream failed: the file shrank or went away since it was opened
+  kWaveNoSuchBlock = 20,        // a metadata block index the file does not have
+  kWaveRangeOutsideBlock = 21,  // a byte range outside the metadata block
 };
 
 // Why the container refused a file or a write. The format tag is set only with kWaveFormatUnknown.

@@ -12,6 +12,7 @@
 #include "wave/RiffChunkWriter.h"
 #include "wave/WaveError.h"
 #include "wave/WaveFormat.h"
+#include "wave/WaveResult.h"
 #include "wave/WriteDestination.h"
 
 namespace varn {
@@ -57,9 +58,10 @@ class WaveFile {
 
   // ---- reading
   std::int64_t frameCount() const;
-  bool ensureReadStream();
-  // Reads count bytes of the sample data (all data chunks as one stream) from offset.
-  bool readSampleBytes(std::uint64_t offset, std::int64_t count, void* destination);
+  WaveResult<> ensureReadStream();
+  // Reads count bytes of the sample data (all data chunks as one stream) from offset; a range past the end of
+  // the data copies the part that is there and is refused.
+  WaveResult<> readSampleBytes(std::uint64_t offset, std::int64_t count, void* destination);
 
   // ---- writing
   bool openForWriting(const tovcore::File& target, const WaveFormat& wf, bool mode, std::uint32_t& errorCode);
@@ -79,7 +81,7 @@ class WaveFile {
   int streamFlags() const { return openMode ? 2 : 1; }
 };
 
-std::unique_ptr<WaveFile> openWaveFileForReading(const tovcore::UString& path, bool openMode, WaveError& error);
+WaveResult<std::unique_ptr<WaveFile>> openWaveFileForReading(const tovcore::UString& path, bool openMode);
 
 std::unique_ptr<WaveFile> createWaveFileForWriting(const tovcore::UString& path, std::uint32_t sampleRate,
                                                    std::uint32_t channelCount, std::uint32_t bytesPerSample,

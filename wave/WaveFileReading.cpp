@@ -116,43 +116,25 @@ DataPosition findDataByte(const std::vector<std::uint64_t>& ends, std::uint64_t 
 
 }  // namespace
 
-std::unique_ptr<WaveFile> openWaveFileForReading(const tovcore::UString& path, bool openMode, WaveError& error) {
-  error = {};
-  const tovcore::File source(path);
-  if (!source.Exists()) {
-    error.code = kWaveFileDoesNotExist;
-    return nullptr;
-  }
-  const RiffChunkReader reader(source, openMode);
-  if (reader.status() != RiffChunkReader::kScanned) {
-    error.code = reader.status() == RiffChunkReader::kNotRiff ? kWaveNotAWaveFile : kWaveCorruptFile;
-    return nullptr;
-  }
-  if (reader.formType() != kIdWAVE) {
-    error.code = kWaveNotAWaveFile;
-    return nullptr;
-  }
-  const WaveFormat format = decodeFormatChunk(source, reader.chunks(), openMode);
-  if (const std::uint32_t code = formatStatusCode(format.status); code != kWaveOk) {
-    error.code = code;
-    return nullptr;
-  }
-  if (const std::uint32_t code = formatKindCode(format.formatKind); code != kWaveOk) {
-    error.code = code;
-    if (code == kWaveFormatUnknown) error.formatTag = format.formatTag;
-    return nullptr;
-  }
-  if (!hasChannelsAndRate(format)) {
-    error.code = kWaveInvalidFormat;
-    return nullptr;
-  }
-  // Every check has passed; a file that vanishes or cannot be opened again now is a general open failure,
-  // which the caller reports without a specific message.
-  try {
+WaveResult<std::unique_ptr<WaveFile>> openWaveFileForReading(const tovcore::UString& path, bool openMode) {
+  // A failure thrown past the checks below (the file vanishes or cannot be opened again) is a general open
+  // failure, which the caller reports without a specific message.
+  return catchStreamFailures(kWaveOk, [&]() -> WaveResult<std::unique_ptr<WaveFile>> {
+    const tovcore::File source(path);
+    if (!source.Exists()) return waveError(kWaveFileDoesNotExist);
+    const RiffChunkReader reader(source, openMode);
+    if (reader.status() != RiffChunkReader::kScanned) {
+      return waveError(reader.status() == RiffChunkReader::kNotRiff ? kWaveNotAWaveFile : kWaveCorruptFile);
+    }
+    if (reader.formType() != kIdWAVE) return waveError(kWaveNotAWaveFile);
+    const WaveFormat format = decodeFormatChunk(source, reader.chunks(), openMode);
+    if (const std::uint32_t code = formatStatusCode(format.status); code != kWaveOk) return waveError(code);
+    if (const std::uint32_t code = formatKindCode(format.formatKind); code != kWaveOk) {
+      return waveError(code, code == kWaveFormatUnknown ? format.formatTag : 0);
+    }
+    if (!hasChannelsAndRate(format)) return waveError(kWaveInvalidFormat);
     return buildWaveFile(source, format, reader.chunks(), openMode);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  });
 }
 
 std::int64_t WaveFile::frameCount() const {
@@ -160,35 +142,36 @@ std::int64_t WaveFile::frameCount() const {
   return static_cast<std::int64_t>(totalDataSize) / bytesPerSample / channelCount;
 }
 
-bool WaveFile::ensureReadStream() {
-  if (readStream) return true;
-  try {
+WaveResult<> WaveFile::ensureReadStream() {
+  if (readStream) return {};
+  return catchStreamFailures(kWaveReadFailed, [&]() -> WaveResult<> {
     readStream = std::make_unique<tovcore::IPlatformByteStream>(file, streamFlags());
-  } catch (const std::exception&) {
-    readStream.reset();
-  }
-  return readStream != nullptr;
+    return {};
+  });
 }
 
-bool WaveFile::readSampleBytes(std::uint64_t offset, std::int64_t count, void* destination) {
-  if (!ensureReadStream() || destination == nullptr) return false;
-  if (count < 0) return false;
-  auto* out = static_cast<std::byte*>(destination);
-  auto left = static_cast<std::uint64_t>(count);
-  // The chunk is looked up once; each later piece starts where the one before it ended.
-  DataPosition at = findDataByte(dataChunkEnds, offset);
-  while (left != 0) {
-    if (at.chunk >= dataChunks.size()) return false;
-    const ChunkInfo& chunk = dataChunks[at.chunk];
-    const std::uint64_t piece = std::min({left, kLargestPiece, chunk.size - at.inChunk});
-    readStream->CurPos(chunk.payloadOffset + at.inChunk);
-    readStream->ReadBlock(out, static_cast<std::uint32_t>(piece));
-    out += piece;
-    left -= piece;
-    at.inChunk += piece;
-    if (at.inChunk == chunk.size) at = {at.chunk + 1, 0};
-  }
-  return true;
+WaveResult<> WaveFile::readSampleBytes(std::uint64_t offset, std::int64_t count, void* destination) {
+  if (WaveResult<> stream = ensureReadStream(); !stream) return stream;
+  if (destination == nullptr || count < 0) return waveError(kWaveReadRefused);
+  // A file that shrank since it was opened fails here, in the middle of a read; the stream seeks anew each time.
+  return catchStreamFailures(kWaveReadFailed, [&]() -> WaveResult<> {
+    auto* out = static_cast<std::byte*>(destination);
+    auto left = static_cast<std::uint64_t>(count);
+    // The chunk is looked up once; each later piece starts where the one before it ended.
+    DataPosition at = findDataByte(dataChunkEnds, offset);
+    while (left != 0) {
+      if (at.chunk >= dataChunks.size()) return waveError(kWaveReadRefused);
+      const ChunkInfo& chunk = dataChunks[at.chunk];
+      const std::uint64_t piece = std::min({left, kLargestPiece, chunk.size - at.inChunk});
+      readStream->CurPos(chunk.payloadOffset + at.inChunk);
+      readStream->ReadBlock(out, static_cast<std::uint32_t>(piece));
+      out += piece;
+      left -= piece;
+      at.inChunk += piece;
+      if (at.inChunk == chunk.size) at = {at.chunk + 1, 0};
+    }
+    return {};
+  });
 }
 
 }  // namespace varn

@@ -136,6 +136,63 @@ TEST_F(ImportRead, ATruncatedRecordingReadsTheFramesPresent) {
   EXPECT_EQ(readStored(handle, 36, beyond), -1);
 }
 
+// A real fault in the middle of a file: another process cuts the file short after it was opened. Every read that
+// reaches past the new end fails with -1 (selectors 7, 8 and 10), touching no buffer of the host's; the reads
+// before it go on as before.
+TEST_F(ImportRead, AFileCutShortByAnotherProcessFailsTheReadsPastItsNewEnd) {
+  requireTool("truncate");
+  const std::string path = write(WavBuilder()
+                                     .chunk("fmt ", fmtPayload(1, 2, 44100, 4, 16))
+                                     .chunk("data", kFirstChunk)
+                                     .chunk("abcd", {1, 2, 3, 4})
+                                     .bytes());
+  const std::uint64_t handle = open(path);
+  constexpr std::uint64_t kDataStart = 44;
+  const CommandResult cut = runCommand("truncate -s " + std::to_string(kDataStart + 500) + " " + shellQuote(path));
+  ASSERT_EQ(cut.status, 0) << cut.err;
+
+  struct Case {
+    const char* name;
+    std::uint64_t offset;
+    std::size_t count;
+    std::int32_t result;
+  };
+  for (const Case& c : {Case{"before the cut", 0, 400, 0}, Case{"across the cut", 400, 200, -1},
+                        Case{"after the cut", 800, 100, -1}, Case{"before the cut, again", 100, 400, 0}}) {
+    SCOPED_TRACE(c.name);
+    Bytes out(c.count, kUntouched);
+    EXPECT_EQ(readStored(handle, c.offset, out), c.result);
+    const auto from = kFirstChunk.begin() + static_cast<std::ptrdiff_t>(c.offset);
+    if (c.result == 0) {
+      EXPECT_EQ(out, Bytes(from, from + static_cast<std::ptrdiff_t>(c.count)));
+    }
+  }
+
+  // 16-bit is converted: selector 7 reads the range whole before any channel buffer is asked for.
+  const std::string convertedPath = write(plainWav(1, 2, 44100, 2, 16, kFirstChunk));
+  const std::uint64_t converted = open(convertedPath);
+  const CommandResult cutAgain =
+      runCommand("truncate -s " + std::to_string(kDataStart + 100) + " " + shellQuote(convertedPath));
+  ASSERT_EQ(cutAgain.status, 0) << cutAgain.err;
+  std::vector<float> left(40, kUntouchedFloat), right(40, kUntouchedFloat);
+  varnhost::HostReadSamples samples(&log);
+  samples.firstFrame = 0;
+  samples.frameCount = 40;
+  samples.buffers = {left.data(), right.data()};
+  EXPECT_EQ(call(7, converted, &samples), -1);
+  EXPECT_EQ(log.calls, (Calls{"request.getFirstFrame()", "request.getFrameCount()", "request.getFrameCount()"}));
+  EXPECT_EQ(left, std::vector<float>(40, kUntouchedFloat));
+
+  // The block after the sample data is gone with it.
+  Bytes block(12, kUntouched);
+  varnhost::HostReadBlock request;
+  request.blockIndex = 0;
+  request.length = 12;
+  request.destination = block.data();
+  EXPECT_EQ(call(10, handle, &request), -1);
+  EXPECT_EQ(block, filled(12, kUntouched));
+}
+
 // The converted types are refused by selector 8; the stored ones by selector 7, after a look at the range only.
 TEST_F(ImportRead, AccessFlagsChooseTheSelector) {
   const std::uint64_t sixteen = open(plainWav(1, 2, 44100, 2, 16, filled(16)));

@@ -221,9 +221,10 @@ TEST_F(FormatChunkFile, SampleLayoutAndTypeOfAFile) {
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    varn::WaveError error;
     const auto path = write(WavBuilder().chunk("fmt ", c.fmt).chunk("data", filled(48)).bytes());
-    const auto file = varn::openWaveFileForReading(tovcore::UTF8ToUTF16(path.string()), false, error);
+    auto opened = varn::openWaveFileForReading(tovcore::UTF8ToUTF16(path.string()), false);
+    ASSERT_TRUE(opened.ok());
+    const auto file = opened.take();
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->sampleClass, c.sampleClass);
     EXPECT_EQ(file->bytesPerSample, c.bytesPerSample);
