@@ -5,12 +5,15 @@
 #include "tovcore/Guid.h"
 #include "tovmediatypes/ChannelLayouts.h"
 #include "wave/ChannelMask.h"
+#include "wave/ChunkLayouts.h"
 #include "wave/FormatGuids.h"
 #include "wave/LittleEndian.h"
 
 namespace varn {
 
 namespace {
+
+namespace fc = format_chunk;
 
 bool isFloatKind(std::int32_t formatKind) { return formatKind == kFormatFloat || formatKind == kFormatAmbisonicFloat; }
 
@@ -35,10 +38,10 @@ bool sameLabels(const std::vector<std::uint32_t>& labels, const tovmediatypes::C
 }
 
 void writeGuid(std::span<std::byte> bytes, std::size_t offset, const tovcore::Guid& guid) {
-  writeLE<std::uint32_t>(bytes, offset, guid.data1);
-  writeLE<std::uint16_t>(bytes, offset + 4, guid.data2);
-  writeLE<std::uint16_t>(bytes, offset + 6, guid.data3);
-  for (std::size_t i = 0; i < guid.data4.size(); ++i) bytes[offset + 8 + i] = std::byte{guid.data4[i]};
+  writeLE<std::uint32_t>(bytes, offset + guid_layout::kData1, guid.data1);
+  writeLE<std::uint16_t>(bytes, offset + guid_layout::kData2, guid.data2);
+  writeLE<std::uint16_t>(bytes, offset + guid_layout::kData3, guid.data3);
+  for (std::size_t i = 0; i < guid.data4.size(); ++i) bytes[offset + guid_layout::kData4 + i] = std::byte{guid.data4[i]};
 }
 
 }  // namespace
@@ -67,25 +70,25 @@ bool needsExtensibleLayout(const WaveFormat& format) {
 std::vector<std::byte> encodeFormatChunk(const WaveFormat& format) {
   const bool extensible = needsExtensibleLayout(format);
   const std::size_t extraCount = format.extraFormatBytes.size();
-  const std::size_t headSize = extensible ? kExtensibleFormatSize : kPlainFormatSize;
+  const std::size_t headSize = extensible ? fc::kExtensibleSize : fc::kPlainSize;
   std::vector<std::byte> payload(headSize + extraCount);
 
   // The stored fields are as wide as the format chunk says; wider values are cut like the products are.
   const auto channels = static_cast<std::uint32_t>(format.channelCount);
   const std::uint16_t tag = extensible ? kTagExtensible : (isFloatKind(format.formatKind) ? kTagFloat : kTagPCM);
-  writeLE<std::uint16_t>(payload, 0, tag);
-  writeLE<std::uint16_t>(payload, 2, static_cast<std::uint16_t>(channels));
-  writeLE<std::uint32_t>(payload, 4, format.sampleRate);
-  writeLE<std::uint32_t>(payload, 8, format.sampleRate * channels * format.bytesPerSample);
-  writeLE<std::uint16_t>(payload, 12, static_cast<std::uint16_t>(channels * format.bytesPerSample));
-  writeLE<std::uint16_t>(payload, 14, static_cast<std::uint16_t>(format.bitsPerSample));
+  writeLE<std::uint16_t>(payload, fc::kTag, tag);
+  writeLE<std::uint16_t>(payload, fc::kChannels, static_cast<std::uint16_t>(channels));
+  writeLE<std::uint32_t>(payload, fc::kSampleRate, format.sampleRate);
+  writeLE<std::uint32_t>(payload, fc::kByteRate, format.sampleRate * channels * format.bytesPerSample);
+  writeLE<std::uint16_t>(payload, fc::kBlockAlign, static_cast<std::uint16_t>(channels * format.bytesPerSample));
+  writeLE<std::uint16_t>(payload, fc::kBitsPerSample, static_cast<std::uint16_t>(format.bitsPerSample));
   if (extensible) {
-    writeLE<std::uint16_t>(payload, 16, static_cast<std::uint16_t>(kExtensibleFormatSize - kPlainFormatSize + extraCount));
-    writeLE<std::uint16_t>(payload, 18, static_cast<std::uint16_t>(format.validBits));
-    writeLE<std::uint32_t>(payload, 20, orderedChannelMask(format.channelLabels).mask);
-    writeGuid(payload, 24, tovcore::Guid(subFormatText(format.formatKind)));
+    writeLE<std::uint16_t>(payload, fc::kExtraSize, static_cast<std::uint16_t>(fc::kExtensibleFields + extraCount));
+    writeLE<std::uint16_t>(payload, fc::kValidBits, static_cast<std::uint16_t>(format.validBits));
+    writeLE<std::uint32_t>(payload, fc::kChannelMask, orderedChannelMask(format.channelLabels).mask);
+    writeGuid(payload, fc::kSubFormat, tovcore::Guid(subFormatText(format.formatKind)));
   } else {
-    writeLE<std::uint16_t>(payload, 16, static_cast<std::uint16_t>(extraCount));
+    writeLE<std::uint16_t>(payload, fc::kExtraSize, static_cast<std::uint16_t>(extraCount));
   }
   for (std::size_t i = 0; i < extraCount; ++i) payload[headSize + i] = std::byte{format.extraFormatBytes[i]};
   return payload;

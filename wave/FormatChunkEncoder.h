@@ -21,9 +21,6 @@ constexpr bool frameFitsFormatChunk(std::uint64_t channelCount, std::uint32_t by
          channelCount * bytesPerSample <= kMaxFormatChunkField;
 }
 
-inline constexpr std::size_t kPlainFormatSize = 18;
-inline constexpr std::size_t kExtensibleFormatSize = 40;
-
 struct OrderedChannelMask {
   std::uint32_t mask = 0;
   bool allMatched = false;

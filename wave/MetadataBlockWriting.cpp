@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tovcore/Guid.h"
+#include "wave/ChunkLayouts.h"
 #include "wave/LittleEndian.h"
 #include "wave/MetadataBlocks.h"
 
@@ -12,9 +13,8 @@ namespace varn {
 
 namespace {
 
-constexpr std::int64_t kChunkHeaderSize = 8;
 // A chunk's size field is 32 bits wide; a block whose payload does not fit cannot be written as a chunk.
-constexpr std::int64_t kMaxChunkPayload = 0xFFFFFFFF;
+constexpr std::int64_t kMaxChunkPayload = k4GiB - 1;
 constexpr double kAtEndPlacement = 0.5;
 
 enum class BlockKind { kXmp, kPreservedChunk, kOther };

@@ -12,17 +12,14 @@ namespace varn {
 
 namespace {
 
-constexpr std::uint64_t k4GiB = 0x100000000ull;
-constexpr std::uint64_t kChunkHeaderSize = 8;
-
 std::uint32_t clampedSize(std::uint64_t size) {
   return size >= k4GiB ? RiffChunkWriter::kUnknownSize : static_cast<std::uint32_t>(size);
 }
 
 void writeU32(tovcore::OByteStream& out, std::uint32_t value) {
-  std::array<std::byte, 4> bytes{};
+  std::array<std::byte, sizeof value> bytes{};
   writeLE<std::uint32_t>(bytes, 0, value);
-  out.WriteBlock(bytes.data(), 4);
+  out.WriteBlock(bytes.data(), sizeof value);
 }
 
 void writeU32At(tovcore::OByteStream& out, std::uint64_t position, std::uint32_t value) {
@@ -58,7 +55,7 @@ void RiffChunkWriter::endChunk(std::uint64_t headerPosition, std::uint64_t endPo
   const std::uint64_t size = end < headerPosition + headerSize ? 0 : end - headerPosition - headerSize;
   if (id == kIdData) dataPayloadSize = size;
   if (id != 0) {
-    writeU32At(*bufferedStream, headerPosition + 4, clampedSize(size));
+    writeU32At(*bufferedStream, headerPosition + chunk_header::kSize, clampedSize(size));
     bufferedStream->SetPos(end);
   }
   if (size % 2 != 0) {
@@ -108,7 +105,7 @@ std::uint64_t RiffChunkWriter::settleChunks(std::uint64_t length) {
     if (!chunk.ended || chunk.end > length) return settleCutChunk(chunk, length);
     // A size patched in the buffer may not have reached the file.
     if (chunk.id != 0) {
-      writeU32At(*platformStream, chunk.headerPosition + 4,
+      writeU32At(*platformStream, chunk.headerPosition + chunk_header::kSize,
                  clampedSize(chunk.end - chunk.headerPosition - kChunkHeaderSize));
     }
   }
@@ -121,15 +118,15 @@ std::uint64_t RiffChunkWriter::settleCutChunk(WrittenChunk& chunk, std::uint64_t
   if (length < payload) return chunk.headerPosition;  // not even its header is there
   const std::uint64_t reached = (chunk.ended ? std::min(chunk.end, length) : length) - payload;
   if (chunk.id == kIdData) {
-    writeU32At(out, chunk.headerPosition + 4, clampedSize(reached));
+    writeU32At(out, chunk.headerPosition + chunk_header::kSize, clampedSize(reached));
     dataPayloadSize = reached;
     dataCut_ = true;
     chunk.end = payload + reached;
   } else {
     const std::uint64_t padding = reached & ~std::uint64_t{1};  // even: no pad byte is needed past the end
     std::array<std::byte, kChunkHeaderSize> header{};
-    writeLE<std::uint32_t>(header, 0, kIdJUNK);
-    writeLE<std::uint32_t>(header, 4, clampedSize(padding));
+    writeLE<std::uint32_t>(header, chunk_header::kId, kIdJUNK);
+    writeLE<std::uint32_t>(header, chunk_header::kSize, clampedSize(padding));
     out.SetPos(chunk.headerPosition);
     out.WriteBlock(header.data(), static_cast<std::uint32_t>(header.size()));
     chunk = {kIdJUNK, chunk.headerPosition, payload + padding, true};
@@ -140,25 +137,29 @@ std::uint64_t RiffChunkWriter::settleCutChunk(WrittenChunk& chunk, std::uint64_t
 
 void RiffChunkWriter::applySizeFixups(std::uint64_t sampleCount, std::uint64_t end) {
   tovcore::OPlatformByteStream& out = *platformStream;
-  const std::uint64_t riffSize = end < 8 ? end : end - 8;
+  // The RIFF size counts what follows its own field.
+  constexpr std::uint64_t kBeforeRiffSize = riff_header::kSize + sizeof(std::uint32_t);
+  const std::uint64_t riffSize = end < kBeforeRiffSize ? end : end - kBeforeRiffSize;
   writeU32At(out, riffSizePosition, clampedSize(riffSize));
   if (!reserveWritten) return;
   if (riffSize < k4GiB && dataPayloadSize < k4GiB) return;  // stays RIFF and keeps its "JUNK" reserve
 
   if (dataCut_ && frameBytes != 0) sampleCount = dataPayloadSize / frameBytes;
-  writeU32At(out, 0, kIdRF64);
-  std::array<std::byte, 36> ds64{};
-  writeLE<std::uint32_t>(ds64, 0, kIdDs64);
-  writeLE<std::uint32_t>(ds64, 4, 28);
-  writeLE<std::uint64_t>(ds64, 8, riffSize);
-  writeLE<std::uint64_t>(ds64, 16, dataPayloadSize);
-  writeLE<std::uint64_t>(ds64, 24, sampleCount);
-  writeLE<std::uint32_t>(ds64, 32, 0);
+  writeU32At(out, riff_header::kId, kIdRF64);
+  // The whole chunk in one block: its header, then the payload without a table.
+  std::array<std::byte, kChunkHeaderSize + ds64_chunk::kPayloadWithoutTable> ds64{};
+  const std::span<std::byte> payload = std::span(ds64).subspan(kChunkHeaderSize);
+  writeLE<std::uint32_t>(ds64, chunk_header::kId, kIdDs64);
+  writeLE<std::uint32_t>(ds64, chunk_header::kSize, ds64_chunk::kPayloadWithoutTable);
+  writeLE<std::uint64_t>(payload, ds64_chunk::kRiffSize, riffSize);
+  writeLE<std::uint64_t>(payload, ds64_chunk::kDataSize, dataPayloadSize);
+  writeLE<std::uint64_t>(payload, ds64_chunk::kSampleCount, sampleCount);
+  writeLE<std::uint32_t>(payload, ds64_chunk::kTableLength, 0);
   out.SetPos(reservePosition);
   out.WriteBlock(ds64.data(), static_cast<std::uint32_t>(ds64.size()));
   // In an RF64 file the data chunk's size lives in "ds64"; its own field says so, whatever its size.
   for (const WrittenChunk& chunk : chunks) {
-    if (chunk.id == kIdData) writeU32At(out, chunk.headerPosition + 4, kUnknownSize);
+    if (chunk.id == kIdData) writeU32At(out, chunk.headerPosition + chunk_header::kSize, kUnknownSize);
   }
 }
 

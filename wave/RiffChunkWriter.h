@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tovcore/ByteStreams.h"
+#include "wave/ChunkLayouts.h"
 
 namespace varn {
 
@@ -17,9 +18,9 @@ struct WrittenChunk {
 
 // The output side of one file: a platform stream with a buffer over it, and what the size fix-ups need.
 struct RiffChunkWriter {
-  // A size field that says "length unknown, read to the end of the file": what an open data chunk and the
-  // RIFF size hold until closing, so that a file cut short by a crash still reads up to where it stopped.
-  static constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF;
+  // What an open data chunk and the RIFF size hold until closing ("read to the end of the file"), so that a
+  // file cut short by a crash still reads up to where it stopped.
+  static constexpr std::uint32_t kUnknownSize = kSizeUnknown;
 
   std::unique_ptr<tovcore::OPlatformByteStream> platformStream;
   std::unique_ptr<tovcore::OBufferedByteStream> bufferedStream;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "wave/ChannelMask.h"
+#include "wave/ChunkLayouts.h"
 #include "wave/FormatChunkEncoder.h"
 #include "wave/LittleEndian.h"
 #include "wave/WaveFile.h"
@@ -14,16 +15,13 @@ namespace varn {
 
 namespace {
 
-constexpr std::uint64_t k4GiB = 0x100000000ull;
-constexpr std::uint32_t kReserveForRF64 = 2;
-constexpr std::uint32_t kSplitDataChunks = 1;
 // Stream buffer size and alignment, as the host's buffered stream expects them.
 constexpr std::uint32_t kWriteBufferSize = 32768;
 constexpr std::uint32_t kWriteBufferAlignment = 4096;
 // The "JUNK" payload that keeps room for a "ds64" chunk; as long as that chunk's payload.
 constexpr char kReserveText[] = "reserved for RF64 ds64 chunk";
 constexpr std::uint32_t kReserveSize = sizeof kReserveText - 1;
-static_assert(kReserveSize == 28);
+static_assert(kReserveSize == ds64_chunk::kPayloadWithoutTable);
 
 // A whole chunk whose payload is known up front.
 void writeChunk(RiffChunkWriter& writer, std::uint32_t id, std::span<const std::byte> payload) {
@@ -43,7 +41,7 @@ bool buildWriteFormat(std::uint32_t sampleRate, std::uint32_t channelCount, std:
   wf.bytesPerSample = bytesPerSample;
   wf.bitsPerSample = bitsPerSample;
   wf.channelLabels = channelLabels;
-  wf.largeFileMode = reserveForRF64 ? kReserveForRF64 : kSplitDataChunks;
+  wf.largeFileMode = reserveForRF64 ? kLargeFileReserveRF64 : kLargeFileSplitDataChunks;
   const bool ambisonic = !channelLabels.empty() && channelLabels.front() == kLabelAmbisonicW;
   switch (sampleClass) {
     case kSampleClassInteger:
@@ -133,13 +131,13 @@ bool WaveFile::openForWriting(const tovcore::File& target, const WaveFormat& wf,
     writer.frameBytes = static_cast<std::uint32_t>(wf.channelCount) * wf.bytesPerSample;
     tovcore::OBufferedByteStream& out = *writer.bufferedStream;
     // "RIFF", a size that says "read to the end of the file" until closing, "WAVE".
-    std::array<std::byte, 12> riffHeader{};
-    writeLE<std::uint32_t>(riffHeader, 0, kIdRIFF);
-    writeLE<std::uint32_t>(riffHeader, 4, RiffChunkWriter::kUnknownSize);
-    writeLE<std::uint32_t>(riffHeader, 8, kIdWAVE);
-    writer.riffSizePosition = out.GetPos() + 4;
+    std::array<std::byte, riff_header::kLength> riffHeader{};
+    writeLE<std::uint32_t>(riffHeader, riff_header::kId, kIdRIFF);
+    writeLE<std::uint32_t>(riffHeader, riff_header::kSize, RiffChunkWriter::kUnknownSize);
+    writeLE<std::uint32_t>(riffHeader, riff_header::kFormType, kIdWAVE);
+    writer.riffSizePosition = out.GetPos() + riff_header::kSize;
     out.WriteBlock(riffHeader.data(), static_cast<std::uint32_t>(riffHeader.size()));
-    if (writeFormat.largeFileMode == kReserveForRF64) {
+    if (writeFormat.largeFileMode == kLargeFileReserveRF64) {
       writer.reserveWritten = true;
       writer.reservePosition = writer.beginChunk(kIdJUNK);
       out.WriteBlock(kReserveText, kReserveSize);
@@ -180,13 +178,13 @@ bool WaveFile::writeSampleBytes(std::uint64_t offset, std::int32_t count, const 
     if (dataChunkPosition == 0) dataChunkPosition = writer.beginChunk(kIdData);
     const auto length = static_cast<std::uint64_t>(count);
     // A block is never divided: the whole block goes into a new chunk when it would bring this one to 4 GiB.
-    if (writeFormat.largeFileMode != kReserveForRF64 && (offset - dataChunkStartOffset) + length >= k4GiB) {
+    if (writeFormat.largeFileMode != kLargeFileReserveRF64 && (offset - dataChunkStartOffset) + length >= k4GiB) {
       writer.endChunk(dataChunkPosition, 0);
       dataChunkPosition = writer.beginChunk(kIdData);
       dataChunkStartOffset = offset;
     }
     tovcore::OBufferedByteStream& out = *writer.bufferedStream;
-    const std::uint64_t target = dataChunkPosition + 8 + (offset - dataChunkStartOffset);
+    const std::uint64_t target = dataChunkPosition + kChunkHeaderSize + (offset - dataChunkStartOffset);
     if (out.GetPos() != target) out.SetPos(target);
     out.WriteBlock(bytes, static_cast<std::uint32_t>(count));
     bytesWritten = openMode ? offset + length : bytesWritten + length;

@@ -31,6 +31,13 @@ enum FormatStatus : std::int32_t {
   kFormatStreamFailed = 3,
 };
 
+// How a file that outgrows 4 GiB is written; a file that is read has no mode.
+enum LargeFileMode : std::uint32_t {
+  kLargeFileNone = 0,
+  kLargeFileSplitDataChunks = 1,  // no reserve; a new "data" chunk before one reaches 4 GiB
+  kLargeFileReserveRF64 = 2,      // a "JUNK" reserve that becomes "ds64"; one data chunk, never split
+};
+
 inline constexpr std::uint32_t kTagPCM = 1;
 inline constexpr std::uint32_t kTagFloat = 3;
 inline constexpr std::uint32_t kTagExtensible = 0xFFFE;
@@ -51,7 +58,7 @@ struct WaveFormat {
   std::uint32_t validBits = 0;
   std::vector<std::uint32_t> channelLabels;
   std::vector<std::uint8_t> extraFormatBytes;
-  std::uint32_t largeFileMode = 0;  // writing: 2 reserve for RF64, 1 split data chunks
+  std::uint32_t largeFileMode = kLargeFileNone;
 };
 
 }  // namespace varn
