@@ -33,10 +33,18 @@ bool isIntegerType(std::int32_t type) {
          type == kTypeS64;
 }
 
-// Written so that the compiler vectorises it: one compare and add per sample, no branch.
+// Written so that the compiler vectorises it: one compare and add per sample, no branch, counted in runs of a
+// fixed length (a loop of unknown length with a 64-bit sum is left scalar at -O2).
 std::uint64_t countBeyondFullScale(const float* samples, std::uint64_t count) {
+  constexpr std::uint64_t kRun = 64;
   std::uint64_t beyond = 0;
-  for (std::uint64_t i = 0; i < count; ++i) beyond += static_cast<std::uint64_t>(std::fabs(samples[i]) > 1.0f);
+  std::uint64_t i = 0;
+  for (; i + kRun <= count; i += kRun) {
+    std::uint32_t run = 0;
+    for (std::uint64_t k = 0; k < kRun; ++k) run += std::fabs(samples[i + k]) > 1.0f ? 1u : 0u;
+    beyond += run;
+  }
+  for (; i < count; ++i) beyond += std::fabs(samples[i]) > 1.0f ? 1u : 0u;
   return beyond;
 }
 
