@@ -291,16 +291,19 @@ class FileSizeLimit {
 };
 
 // A block this large (2 MiB a channel) passes the buffer and is written behind: the host stream reports its
-// failure at its next call, so the next block, or finishing, reports it; it is never lost.
+// failure at its next call, so the next block, or finishing, reports it; it is never lost. A handle closed
+// instead has no one to tell, but its file's header still describes what reached the disk.
 TEST_F(ExportWrite, AStreamFailureWhileWritingIsCode17) {
+  enum class Then { kNextBlock, kFinish, kClose };
   struct Case {
     const char* what;
-    bool nextBlock;  // else finishing
+    Then then;
     const char* message;
   };
   const Case cases[] = {
-      {"the next block", true, "Error 17 writing samples to the file\n"},
-      {"finishing", false, "Error 17 on finishing the file.\n"},
+      {"the next block", Then::kNextBlock, "Error 17 writing samples to the file\n"},
+      {"finishing", Then::kFinish, "Error 17 on finishing the file.\n"},
+      {"closing the handle", Then::kClose, ""},
   };
   const std::vector<std::int16_t> samples(1 << 20, 0x1234);
   const std::vector<std::vector<std::int16_t>> block{samples, samples};
@@ -311,18 +314,26 @@ TEST_F(ExportWrite, AStreamFailureWhileWritingIsCode17) {
     const std::uint64_t handle = started(path);
     const FileSizeLimit limit(1 << 20);
     EXPECT_EQ(write(handle, 0, block), 0) << "written behind";
-    if (c.nextBlock) {
+    if (c.then == Then::kNextBlock) {
       EXPECT_EQ(write(handle, static_cast<std::int64_t>(samples.size()), block), -1);
       EXPECT_EQ(messages(), c.message);
       sink.messages.clear();
       EXPECT_EQ(write(handle, static_cast<std::int64_t>(samples.size()), block), -1)
           << "nothing is written past the bytes that were lost";
       finish(handle);
-    } else {
+    } else if (c.then == Then::kFinish) {
       EXPECT_EQ(finish(handle), -1);
       EXPECT_EQ(messages(), c.message);
+    } else {
+      EXPECT_EQ(call(12, handle, nullptr), 0);
+      EXPECT_EQ(messages(), c.message);
     }
-    EXPECT_LE(std::filesystem::file_size(path), 1u << 20);
+    const std::uint64_t length = std::filesystem::file_size(path);
+    EXPECT_LE(length, 1u << 20);
+    // The failure was heard before the fix-ups, which still ran: the header describes what reached the file.
+    const Bytes header = readBytesAt(path, 0, 8);
+    EXPECT_EQ(idAt(header, 0), "RIFF");
+    EXPECT_EQ(u32At(header, 4), length - 8);
   }
 }
 
