@@ -25,12 +25,12 @@ std::int32_t VarnWavInterface::finishWriting(WaveFileWrapper* handle, std::uint8
   std::unique_ptr<WaveFileWrapper> owned(handle);
   bool completed = false;
   bool trailingWritten = true;
-  WaveFile* file = owned->file.get();
+  WaveFileWriter* file = owned->writer.get();
   if (file != nullptr && file->endDataChunk()) {
     // A block the host gave that did not reach the file fails the export, as it does before the data; the
     // file's sizes still describe the chunks written whole.
     if (skipTrailingMetadata == 0 && format != nullptr) trailingWritten = writeMetadataBlocks(*file, *format, true);
-    completed = file->completeFile();
+    completed = file->completeFile().ok();
   }
   owned.reset();
   if (!completed) {

@@ -18,7 +18,7 @@ constexpr char kGeneralOpen[] =
 constexpr char kFormatBitFormat[] = "$$$/VarnPlugIns/VarnWav/FormatBitFormat=Unsupported bit depth or format.";
 
 // Unsigned 32-bit on purpose: the host expects the product to wrap rather than saturate.
-std::uint32_t bitRateOf(const WaveFile& file) {
+std::uint32_t bitRateOf(const WaveFileReader& file) {
   return static_cast<std::uint32_t>(file.bytesPerSample) * static_cast<std::uint32_t>(file.channelCount) *
          file.sampleRate * 8u;
 }
@@ -31,7 +31,7 @@ void setAmbisonicLabels(varnapi::HostAudioFormat& format, std::int32_t channels)
   }
 }
 
-void reportChannelLabels(const WaveFile& file, varnapi::HostAudioFormat& format) {
+void reportChannelLabels(const WaveFileReader& file, varnapi::HostAudioFormat& format) {
   const std::int32_t channels = file.channelCount;
   const std::vector<std::uint32_t> labels = file.channelLabels;
   if (labels.empty()) {
@@ -46,14 +46,14 @@ void reportChannelLabels(const WaveFile& file, varnapi::HostAudioFormat& format)
   if (isAmbisonicKind(file.format.formatKind)) setAmbisonicLabels(format, channels);
 }
 
-tovcore::UString settingsTextOf(const WaveFile& file) {
+tovcore::UString settingsTextOf(const WaveFileReader& file) {
   VarnWavPrivateSettings settings;
   settings.setSampleType(sampleTypeOf(file));
   settings.setLargeFileSupport(file.singleDataChunk ? kRF64Format : kMultipleDataChunks);
   return settings.toSettingsText();
 }
 
-void reportMetadataBlocks(const WaveFile& file, varnapi::HostAudioFormat& format) {
+void reportMetadataBlocks(const WaveFileReader& file, varnapi::HostAudioFormat& format) {
   MetadataBlock block;
   for (std::int32_t i = 0;; ++i) {
     const BlockListing listing = listMetadataBlock(file, i, block);
@@ -67,13 +67,13 @@ void reportMetadataBlocks(const WaveFile& file, varnapi::HostAudioFormat& format
 std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest* request) {
   const char16_t* requestedPath = request->getPath();
   const tovcore::UString path = requestedPath != nullptr ? requestedPath : u"";
-  WaveResult<std::unique_ptr<WaveFile>> opened = openWaveFileForReading(path, false);
+  WaveResult<std::unique_ptr<WaveFileReader>> opened = openWaveFileForReading(path, false);
   if (!opened) {
     showLocalized(kGeneralOpen);
     reportWaveError(opened.error());
     return kResultFailed;
   }
-  std::unique_ptr<WaveFile> file = opened.take();
+  std::unique_ptr<WaveFileReader> file = opened.take();
   const std::int32_t sampleType = sampleTypeOf(*file);
   if (sampleType == kSampleTypeNone) {
     showLocalized(kFormatBitFormat);
@@ -83,7 +83,7 @@ std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest* request)
   wrapper->flags = accessFlagsOf(sampleType);
   wrapper->sampleType = sampleType;
   const std::uint32_t bitRate = bitRateOf(*file);
-  wrapper->file = std::move(file);
+  wrapper->reader = std::move(file);
   const std::uint32_t flags = wrapper->flags;
   // From here on the host owns the handle and closes it with selector 12.
   request->setHandle(wrapper.release()->toHandle());
@@ -94,7 +94,9 @@ std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest* request)
 }
 
 std::int32_t VarnWavInterface::getFileInfo(WaveFileWrapper* handle, varnapi::HostAudioFormat* format) {
-  const WaveFile& file = *handle->file;
+  // A handle of a file being written has nothing to report.
+  if (!handle->reader) return kResultFailed;
+  const WaveFileReader& file = *handle->reader;
   format->setChannelCount(file.channelCount);
   format->setSampleRate(file.sampleRate);
   format->setSampleFormatCode(hostSampleFormatCode(sampleTypeOf(file)));

@@ -23,14 +23,15 @@ std::optional<std::uint64_t> frameBytes(std::int64_t frames, std::int64_t bytesP
 }
 
 // The range must lie inside the sample data before anything is allocated for it.
-bool insideSampleData(const WaveFile& file, std::uint64_t offset, std::uint64_t count) {
+bool insideSampleData(const WaveFileReader& file, std::uint64_t offset, std::uint64_t count) {
   return offset <= file.totalDataSize && count <= file.totalDataSize - offset;
 }
 
 }  // namespace
 
 std::int32_t VarnWavInterface::readSamples(WaveFileWrapper* handle, varnapi::ReadSamplesRequest* request) {
-  WaveFile& file = *handle->file;
+  if (!handle->reader) return kResultFailed;  // a file being written is read by no one
+  WaveFileReader& file = *handle->reader;
   const std::int64_t bytesPerSample = file.bytesPerSample;
   const std::int64_t channels = file.channelCount;
   const std::int64_t firstFrame = request->getFirstFrame();
@@ -66,7 +67,8 @@ std::int32_t VarnWavInterface::readSamples(WaveFileWrapper* handle, varnapi::Rea
 std::int32_t VarnWavInterface::readStoredSamples(WaveFileWrapper* handle, std::uint64_t byteOffset,
                                                  std::int64_t byteCount, void* destination) {
   if (!varnapi::exchangesStoredBytes(handle->flags)) return kResultNotSupported;
-  return resultCodeOf(handle->file->readSampleBytes(byteOffset, byteCount, destination));
+  if (!handle->reader) return kResultFailed;
+  return resultCodeOf(handle->reader->readSampleBytes(byteOffset, byteCount, destination));
 }
 
 }  // namespace varn

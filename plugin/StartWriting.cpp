@@ -96,18 +96,18 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
 
   const bool reserve = reservesForRF64(settings, *format, channelCount, type->bytesPerSample);
   const std::uint32_t sampleRate = format->getSampleRate();
-  std::uint32_t errorCode = kWaveOk;
-  std::unique_ptr<WaveFile> file = createWaveFileForWriting(
+  WaveResult<std::unique_ptr<WaveFileWriter>> created = createWaveFileForWriting(
       path, sampleRate, static_cast<std::uint32_t>(channelCount), type->bytesPerSample, type->bitsPerSample,
-      type->sampleClass, order.fileLabels, reserve, false, errorCode);
-  if (!file) return reportCreateFailure(errorCode);
+      type->sampleClass, order.fileLabels, reserve, false);
+  if (!created) return reportCreateFailure(created.error().code);
+  std::unique_ptr<WaveFileWriter> file = created.take();
 
   if (!writeMetadataBlocks(*file, *format, false)) {
     showLocalized(kWriteStartMetadataKey);
     return kResultFailed;  // the file closes with its header as it stands
   }
 
-  auto* handle = new WaveFileWrapper{std::move(file), 0, settings.sampleType(), std::move(order.channelMap)};
+  auto* handle = new WaveFileWrapper{nullptr, std::move(file), 0, settings.sampleType(), std::move(order.channelMap)};
   *outHandle = handle;
   // Reordering moves each host buffer as it is, so the host still hands over the encoding the type asks for.
   request->setSampleAccessFlags(type->accessFlags);

@@ -3,13 +3,16 @@
 #include <memory>
 #include <vector>
 
-#include "wave/WaveFile.h"
+#include "wave/WaveFileReader.h"
+#include "wave/WaveFileWriter.h"
 
 namespace varn::handles {
 
-// What the host holds, as an opaque 64-bit value, for one open file.
+// What the host holds, as an opaque 64-bit value, for one open file: a file being read or one being written,
+// never both.
 struct WaveFileWrapper {
-  std::unique_ptr<WaveFile> file;
+  std::unique_ptr<WaveFileReader> reader;
+  std::unique_ptr<WaveFileWriter> writer;
   // Reading: the sample access flags of the file (bit 0 allows stored-byte reads). Writing: 0.
   std::uint32_t flags = 0;
   std::int32_t sampleType = 0;

@@ -34,9 +34,9 @@ bool sampleOffset(std::int64_t firstFrame, std::int64_t frameBytes, std::uint64_
 }  // namespace
 
 std::int32_t VarnWavInterface::writeSamples(WaveFileWrapper* handle, varnapi::WriteSamplesRequest* request) {
-  WaveFile* file = handle->file.get();
-  const std::int32_t channels = file != nullptr ? file->writerChannelCount() : 0;
-  const std::int32_t sampleBytes = file != nullptr ? file->writerBytesPerSample() : 0;
+  WaveFileWriter* file = handle->writer.get();
+  const std::int32_t channels = file != nullptr ? file->channelCount() : 0;
+  const std::int32_t sampleBytes = file != nullptr ? file->bytesPerSample() : 0;
   const std::int64_t frames = request->getFrameCount();
   const std::int64_t frameBytes = std::int64_t{channels} * sampleBytes;
   std::int64_t total = 0;
@@ -70,14 +70,15 @@ std::int32_t VarnWavInterface::writeSamples(WaveFileWrapper* handle, varnapi::Wr
     block = interleaved.get();
   }
 
-  std::uint32_t errorCode = kWaveWriteRefused;
   std::uint64_t offset = 0;
-  const bool written = sampleOffset(request->getFirstFrame(), frameBytes, offset) &&
-                       file->writeSampleBytes(offset, static_cast<std::int32_t>(total), block, errorCode);
+  const WaveResult<> written = sampleOffset(request->getFirstFrame(), frameBytes, offset)
+                                   ? file->writeSampleBytes(offset, static_cast<std::int32_t>(total), block)
+                                   : WaveResult<>(waveError(kWaveWriteRefused));
   if (written) return kResultOk;
+  const std::uint32_t errorCode = written.error().code;
   const tovcore::UString text = tovcore::Localizer::Get().Localize(kWriteSamplesGeneralKey);
   showMessage(tovcore::ReplaceInString(text, tovcore::NumberToUString(errorCode), {}, {}, {}, {}, {}, {}, {}, {}, {}));
-  reportWaveError(WaveError{errorCode, 0});
+  reportWaveError(written.error());
   return kResultFailed;
 }
 

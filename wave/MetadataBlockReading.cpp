@@ -11,7 +11,7 @@ constexpr std::int64_t kLargestBlockRead = std::int64_t{1} << 31;
 
 // Where a chunk lies relative to the sample data: below 0.5 before it, 0.5 to 1.0 after it, scaled by how far
 // into the part of the file before or after the data it starts.
-double placementOf(std::uint64_t payloadOffset, const WaveFile& file) {
+double placementOf(std::uint64_t payloadOffset, const WaveFileReader& file) {
   const std::uint64_t p = payloadOffset;
   const std::uint64_t d0 = file.firstDataOffset;
   const std::uint64_t d1 = file.dataEnd;
@@ -27,13 +27,13 @@ double placementOf(std::uint64_t payloadOffset, const WaveFile& file) {
 
 bool isXmp(const ChunkInfo& chunk) { return chunk.id == kIdPMX; }
 
-const ChunkInfo* otherChunk(const WaveFile& file, std::int32_t index) {
+const ChunkInfo* otherChunk(const WaveFileReader& file, std::int32_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= file.otherChunks.size()) return nullptr;
   return &file.otherChunks[static_cast<std::size_t>(index)];
 }
 
 // The block a chunk stands for: an XMP packet is the payload, any other chunk travels with its header.
-MetadataBlock blockOf(const ChunkInfo& chunk, std::int32_t index, const WaveFile& file) {
+MetadataBlock blockOf(const ChunkInfo& chunk, std::int32_t index, const WaveFileReader& file) {
   MetadataBlock block;
   block.index = index;
   block.placement = placementOf(chunk.payloadOffset, file);
@@ -54,7 +54,7 @@ bool rangeWithin(std::int64_t offset, std::int64_t length, std::int64_t size) {
 
 }  // namespace
 
-BlockListing listMetadataBlock(const WaveFile& file, std::int32_t index, MetadataBlock& block) {
+BlockListing listMetadataBlock(const WaveFileReader& file, std::int32_t index, MetadataBlock& block) {
   const ChunkInfo* chunk = otherChunk(file, index);
   if (chunk == nullptr) return BlockListing::kEndOfList;
   block = blockOf(*chunk, index, file);
@@ -62,7 +62,7 @@ BlockListing listMetadataBlock(const WaveFile& file, std::int32_t index, Metadat
   return BlockListing::kBlock;
 }
 
-WaveResult<> readMetadataBlockBytes(WaveFile& file, std::int32_t index, std::int64_t offset, std::int64_t length,
+WaveResult<> readMetadataBlockBytes(WaveFileReader& file, std::int32_t index, std::int64_t offset, std::int64_t length,
                                     void* destination) {
   const ChunkInfo* chunk = otherChunk(file, index);
   if (chunk == nullptr) return waveError(kWaveNoSuchBlock);

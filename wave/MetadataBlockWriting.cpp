@@ -44,7 +44,7 @@ struct BlockCopy {
 // read stops the copy at once.
 enum class CopyOutcome { kCopied, kWriteFailed, kReadFailed };
 
-CopyOutcome copyBlockBytes(WaveFile& file, varnapi::HostAudioFormat& format, std::int32_t index,
+CopyOutcome copyBlockBytes(WaveFileWriter& file, varnapi::HostAudioFormat& format, std::int32_t index,
                            const BlockCopy& copy, std::vector<std::byte>& buffer) {
   std::int64_t done = 0;
   while (done < copy.length) {
@@ -57,7 +57,7 @@ CopyOutcome copyBlockBytes(WaveFile& file, varnapi::HostAudioFormat& format, std
 }
 
 // Writes one block; false when it could not be written as it should. `readFailed` asks the pass to stop.
-bool writeBlock(WaveFile& file, varnapi::HostAudioFormat& format, std::int32_t index, BlockKind kind,
+bool writeBlock(WaveFileWriter& file, varnapi::HostAudioFormat& format, std::int32_t index, BlockKind kind,
                 std::int64_t size, bool& readFailed) {
   BlockCopy copy;
   if (kind == BlockKind::kXmp) {
@@ -80,7 +80,7 @@ bool writeBlock(WaveFile& file, varnapi::HostAudioFormat& format, std::int32_t i
       copy.length, 1, static_cast<std::int64_t>(kMetadataCopyBufferSize))));
   const CopyOutcome outcome = copyBlockBytes(file, format, index, copy, buffer);
   // The chunk's size says what was copied, also after a failed read.
-  const bool ended = file.endChunk();
+  const bool ended = file.endChunk().ok();
   if (outcome == CopyOutcome::kReadFailed) {
     readFailed = true;
     return false;
@@ -90,7 +90,7 @@ bool writeBlock(WaveFile& file, varnapi::HostAudioFormat& format, std::int32_t i
 
 }  // namespace
 
-bool writeMetadataBlocks(WaveFile& file, varnapi::HostAudioFormat& format, bool atEnd) {
+bool writeMetadataBlocks(WaveFileWriter& file, varnapi::HostAudioFormat& format, bool atEnd) {
   bool result = true;
   const std::int32_t count = format.getMetadataBlockCount();
   for (std::int32_t index = 0; index < count; ++index) {

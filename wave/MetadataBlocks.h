@@ -5,7 +5,8 @@
 
 #include "VarnRequests.h"
 #include "VarnValues.h"
-#include "wave/WaveFile.h"
+#include "wave/WaveFileReader.h"
+#include "wave/WaveFileWriter.h"
 
 namespace varn {
 
@@ -23,14 +24,14 @@ struct MetadataBlock {
 enum class BlockListing { kBlock, kNothing, kEndOfList };
 
 // Block `index` of an opened file: a block, nothing for this index (an empty XMP chunk), or the end of the list.
-BlockListing listMetadataBlock(const WaveFile& file, std::int32_t index, MetadataBlock& block);
+BlockListing listMetadataBlock(const WaveFileReader& file, std::int32_t index, MetadataBlock& block);
 
 // Fails with kWaveNoSuchBlock, kWaveRangeOutsideBlock, kWaveReadRefused (a range or destination the file cannot
 // serve) or kWaveReadFailed (the stream failed).
-WaveResult<> readMetadataBlockBytes(WaveFile& file, std::int32_t index, std::int64_t offset, std::int64_t length,
+WaveResult<> readMetadataBlockBytes(WaveFileReader& file, std::int32_t index, std::int64_t offset, std::int64_t length,
                                     void* destination);
 
 // Writes the host's blocks of one pass (before the sample data, or after it with atEnd) as chunks.
-bool writeMetadataBlocks(WaveFile& file, varnapi::HostAudioFormat& format, bool atEnd);
+bool writeMetadataBlocks(WaveFileWriter& file, varnapi::HostAudioFormat& format, bool atEnd);
 
 }  // namespace varn

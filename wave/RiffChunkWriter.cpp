@@ -12,6 +12,14 @@ namespace varn {
 
 namespace {
 
+// Stream buffer size and alignment, as the host's buffered stream expects them.
+constexpr std::uint32_t kWriteBufferSize = 32768;
+constexpr std::uint32_t kWriteBufferAlignment = 4096;
+// The "JUNK" payload that keeps room for a "ds64" chunk; as long as that chunk's payload.
+constexpr char kReserveText[] = "reserved for RF64 ds64 chunk";
+constexpr std::uint32_t kReserveSize = sizeof kReserveText - 1;
+static_assert(kReserveSize == ds64_chunk::kPayloadWithoutTable);
+
 std::uint32_t clampedSize(std::uint64_t size) {
   return size >= k4GiB ? RiffChunkWriter::kUnknownSize : static_cast<std::uint32_t>(size);
 }
@@ -29,40 +37,67 @@ void writeU32At(tovcore::OByteStream& out, std::uint64_t position, std::uint32_t
 
 }  // namespace
 
+void RiffChunkWriter::open(const tovcore::File& file, int streamFlags, std::uint32_t frameBytes, bool reserveForRF64) {
+  platformStream_ = std::make_unique<tovcore::OPlatformByteStream>(file, streamFlags);
+  bufferedStream_ =
+      std::make_unique<tovcore::OBufferedByteStream>(*platformStream_, kWriteBufferSize, kWriteBufferAlignment);
+  frameBytes_ = frameBytes;
+  // "RIFF", a size that says "read to the end of the file" until closing, "WAVE".
+  std::array<std::byte, riff_header::kLength> riffHeader{};
+  writeLE<std::uint32_t>(riffHeader, riff_header::kId, kIdRIFF);
+  writeLE<std::uint32_t>(riffHeader, riff_header::kSize, kUnknownSize);
+  writeLE<std::uint32_t>(riffHeader, riff_header::kFormType, kIdWAVE);
+  riffSizePosition_ = bufferedStream_->GetPos() + riff_header::kSize;
+  writeBytes(riffHeader.data(), static_cast<std::uint32_t>(riffHeader.size()));
+  if (reserveForRF64) {
+    reserveWritten_ = true;
+    reservePosition_ = beginChunk(kIdJUNK);
+    writeBytes(kReserveText, kReserveSize);
+    endChunk(reservePosition_, 0);
+  }
+}
+
+void RiffChunkWriter::writeBytes(const void* bytes, std::uint32_t count) { bufferedStream_->WriteBlock(bytes, count); }
+
+void RiffChunkWriter::writeBytesAt(std::uint64_t position, const void* bytes, std::uint32_t count) {
+  if (bufferedStream_->GetPos() != position) bufferedStream_->SetPos(position);
+  bufferedStream_->WriteBlock(bytes, count);
+}
+
 bool RiffChunkWriter::hasChunk(std::uint32_t id) const {
-  return std::any_of(chunks.begin(), chunks.end(), [id](const WrittenChunk& c) { return c.id == id; });
+  return std::any_of(chunks_.begin(), chunks_.end(), [id](const WrittenChunk& c) { return c.id == id; });
 }
 
 std::uint64_t RiffChunkWriter::beginChunk(std::uint32_t id) {
-  const std::uint64_t position = bufferedStream->GetPos();
-  lastChunkId = id;
+  const std::uint64_t position = bufferedStream_->GetPos();
+  lastChunkId_ = id;
   if (id != 0) {
-    writeU32(*bufferedStream, id);
-    writeU32(*bufferedStream, id == kIdData ? kUnknownSize : 0);
+    writeU32(*bufferedStream_, id);
+    writeU32(*bufferedStream_, id == kIdData ? kUnknownSize : 0);
   }
-  chunks.push_back({id, position, 0, false});
+  chunks_.push_back({id, position, 0, false});
   return position;
 }
 
 void RiffChunkWriter::endChunk(std::uint64_t headerPosition, std::uint64_t endPosition) {
-  const std::uint64_t end = endPosition == 0 ? bufferedStream->GetPos() : endPosition;
-  const auto found = std::find_if(chunks.rbegin(), chunks.rend(),
+  const std::uint64_t end = endPosition == 0 ? bufferedStream_->GetPos() : endPosition;
+  const auto found = std::find_if(chunks_.rbegin(), chunks_.rend(),
                                   [&](const WrittenChunk& c) { return c.headerPosition == headerPosition; });
-  const std::uint32_t id = found != chunks.rend() ? found->id : lastChunkId;
+  const std::uint32_t id = found != chunks_.rend() ? found->id : lastChunkId_;
   // A block copied whole carries its own header; only its length decides the pad byte.
   const std::uint64_t headerSize = id == 0 ? 0 : kChunkHeaderSize;
   // An end inside the chunk's own header would wrap the size to nearly 2^64.
   const std::uint64_t size = end < headerPosition + headerSize ? 0 : end - headerPosition - headerSize;
-  if (id == kIdData) dataPayloadSize = size;
+  if (id == kIdData) dataPayloadSize_ = size;
   if (id != 0) {
-    writeU32At(*bufferedStream, headerPosition + chunk_header::kSize, clampedSize(size));
-    bufferedStream->SetPos(end);
+    writeU32At(*bufferedStream_, headerPosition + chunk_header::kSize, clampedSize(size));
+    bufferedStream_->SetPos(end);
   }
   if (size % 2 != 0) {
     const std::byte pad{0};
-    bufferedStream->WriteBlock(&pad, 1);
+    bufferedStream_->WriteBlock(&pad, 1);
   }
-  if (found != chunks.rend()) {
+  if (found != chunks_.rend()) {
     found->end = end;
     found->ended = true;
   }
@@ -74,26 +109,26 @@ void RiffChunkWriter::closeWriter(std::uint64_t sampleCount) {
     RiffChunkWriter& writer;
     ~ResetOnExit() { writer = RiffChunkWriter{}; }
   } reset{*this};
-  if (!bufferedStream) return;
+  if (!bufferedStream_) return;
   // The buffered stream's destructor cannot report a failure to hand on its last bytes; flushing first lets
   // the caller hear of it. The sizes are fixed up either way, to describe what did reach the file.
   std::exception_ptr failure;
   try {
-    bufferedStream->Flush();
+    bufferedStream_->Flush();
     // A platform stream that writes behind reports a failed write by its next call: asking its length here
     // hears of it before the fix-ups, so that they still run and describe what reached the file.
-    if (platformStream) platformStream->Length();
+    if (platformStream_) platformStream_->Length();
   } catch (...) {
     failure = std::current_exception();
   }
-  bufferedStream.reset();
-  if (platformStream) {
-    const bool lost = failed || failure != nullptr;
-    const std::uint64_t length = platformStream->Length();
+  bufferedStream_.reset();
+  if (platformStream_) {
+    const bool lost = failed_ || failure != nullptr;
+    const std::uint64_t length = platformStream_->Length();
     applySizeFixups(sampleCount, lost ? settleChunks(length) : length);
   }
   if (failure) std::rethrow_exception(failure);
-  if (failed) throw std::runtime_error("an earlier write to the file failed");
+  if (failed_) throw std::runtime_error("an earlier write to the file failed");
 }
 
 // After a write that failed, the file holds its chunks whole up to some point, then perhaps part of one. The
@@ -101,11 +136,11 @@ void RiffChunkWriter::closeWriter(std::uint64_t sampleCount) {
 // the samples there, any other chunk (its payload would read as garbled metadata) becomes padding. Returns
 // where the chunks the sizes describe end.
 std::uint64_t RiffChunkWriter::settleChunks(std::uint64_t length) {
-  for (WrittenChunk& chunk : chunks) {
+  for (WrittenChunk& chunk : chunks_) {
     if (!chunk.ended || chunk.end > length) return settleCutChunk(chunk, length);
     // A size patched in the buffer may not have reached the file.
     if (chunk.id != 0) {
-      writeU32At(*platformStream, chunk.headerPosition + chunk_header::kSize,
+      writeU32At(*platformStream_, chunk.headerPosition + chunk_header::kSize,
                  clampedSize(chunk.end - chunk.headerPosition - kChunkHeaderSize));
     }
   }
@@ -113,13 +148,13 @@ std::uint64_t RiffChunkWriter::settleChunks(std::uint64_t length) {
 }
 
 std::uint64_t RiffChunkWriter::settleCutChunk(WrittenChunk& chunk, std::uint64_t length) {
-  tovcore::OPlatformByteStream& out = *platformStream;
+  tovcore::OPlatformByteStream& out = *platformStream_;
   const std::uint64_t payload = chunk.headerPosition + kChunkHeaderSize;
   if (length < payload) return chunk.headerPosition;  // not even its header is there
   const std::uint64_t reached = (chunk.ended ? std::min(chunk.end, length) : length) - payload;
   if (chunk.id == kIdData) {
     writeU32At(out, chunk.headerPosition + chunk_header::kSize, clampedSize(reached));
-    dataPayloadSize = reached;
+    dataPayloadSize_ = reached;
     dataCut_ = true;
     chunk.end = payload + reached;
   } else {
@@ -136,15 +171,15 @@ std::uint64_t RiffChunkWriter::settleCutChunk(WrittenChunk& chunk, std::uint64_t
 }
 
 void RiffChunkWriter::applySizeFixups(std::uint64_t sampleCount, std::uint64_t end) {
-  tovcore::OPlatformByteStream& out = *platformStream;
+  tovcore::OPlatformByteStream& out = *platformStream_;
   // The RIFF size counts what follows its own field.
   constexpr std::uint64_t kBeforeRiffSize = riff_header::kSize + sizeof(std::uint32_t);
   const std::uint64_t riffSize = end < kBeforeRiffSize ? end : end - kBeforeRiffSize;
-  writeU32At(out, riffSizePosition, clampedSize(riffSize));
-  if (!reserveWritten) return;
-  if (riffSize < k4GiB && dataPayloadSize < k4GiB) return;  // stays RIFF and keeps its "JUNK" reserve
+  writeU32At(out, riffSizePosition_, clampedSize(riffSize));
+  if (!reserveWritten_) return;
+  if (riffSize < k4GiB && dataPayloadSize_ < k4GiB) return;  // stays RIFF and keeps its "JUNK" reserve
 
-  if (dataCut_ && frameBytes != 0) sampleCount = dataPayloadSize / frameBytes;
+  if (dataCut_ && frameBytes_ != 0) sampleCount = dataPayloadSize_ / frameBytes_;
   writeU32At(out, riff_header::kId, kIdRF64);
   // The whole chunk in one block: its header, then the payload without a table.
   std::array<std::byte, kChunkHeaderSize + ds64_chunk::kPayloadWithoutTable> ds64{};
@@ -152,13 +187,13 @@ void RiffChunkWriter::applySizeFixups(std::uint64_t sampleCount, std::uint64_t e
   writeLE<std::uint32_t>(ds64, chunk_header::kId, kIdDs64);
   writeLE<std::uint32_t>(ds64, chunk_header::kSize, ds64_chunk::kPayloadWithoutTable);
   writeLE<std::uint64_t>(payload, ds64_chunk::kRiffSize, riffSize);
-  writeLE<std::uint64_t>(payload, ds64_chunk::kDataSize, dataPayloadSize);
+  writeLE<std::uint64_t>(payload, ds64_chunk::kDataSize, dataPayloadSize_);
   writeLE<std::uint64_t>(payload, ds64_chunk::kSampleCount, sampleCount);
   writeLE<std::uint32_t>(payload, ds64_chunk::kTableLength, 0);
-  out.SetPos(reservePosition);
+  out.SetPos(reservePosition_);
   out.WriteBlock(ds64.data(), static_cast<std::uint32_t>(ds64.size()));
   // In an RF64 file the data chunk's size lives in "ds64"; its own field says so, whatever its size.
-  for (const WrittenChunk& chunk : chunks) {
+  for (const WrittenChunk& chunk : chunks_) {
     if (chunk.id == kIdData) writeU32At(out, chunk.headerPosition + chunk_header::kSize, kUnknownSize);
   }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tovcore/ByteStreams.h"
+#include "tovcore/File.h"
 #include "wave/ChunkLayouts.h"
 
 namespace varn {
@@ -16,43 +17,55 @@ struct WrittenChunk {
   bool ended = false;
 };
 
-// The output side of one file: a platform stream with a buffer over it, and what the size fix-ups need.
-struct RiffChunkWriter {
+// The output side of one file: a platform stream with a buffer over it, the chunks laid out so far, and what
+// the size fix-ups at closing need, all its own. The streams throw on failure; so do these operations, and
+// the caller marks the writer failed.
+class RiffChunkWriter {
+ public:
   // What an open data chunk and the RIFF size hold until closing ("read to the end of the file"), so that a
   // file cut short by a crash still reads up to where it stopped.
   static constexpr std::uint32_t kUnknownSize = kSizeUnknown;
 
-  std::unique_ptr<tovcore::OPlatformByteStream> platformStream;
-  std::unique_ptr<tovcore::OBufferedByteStream> bufferedStream;
-  std::uint64_t riffSizePosition = 0;
-  bool reserveWritten = false;
-  std::uint32_t lastChunkId = 0;
-  std::uint64_t dataPayloadSize = 0;
-  std::uint64_t reservePosition = 0;
-  std::uint32_t frameBytes = 0;  // channels × bytes per sample, for the sample count of a data chunk cut short
-  // A write through the streams failed: what the file holds from then on is only settled at closing.
-  bool failed = false;
-  std::vector<WrittenChunk> chunks;  // every chunk begun, in file order
+  // Opens the streams on file and writes the RIFF header, then with reserveForRF64 the "JUNK" chunk that
+  // keeps room for "ds64". frameBytes (channels × bytes per sample) gives the sample count of a data chunk
+  // cut short.
+  void open(const tovcore::File& file, int streamFlags, std::uint32_t frameBytes, bool reserveForRF64);
 
-  bool isOpen() const { return platformStream && bufferedStream; }
-  bool isWritable() const { return isOpen() && !failed; }
+  bool isOpen() const { return platformStream_ && bufferedStream_; }
+  bool isWritable() const { return isOpen() && !failed_; }
   bool hasChunk(std::uint32_t id) const;
+  // A write through the streams failed: what the file holds from then on is only settled at closing.
+  void markFailed() { failed_ = true; }
 
   // Writes the id and a zero size (the unknown size for "data"); returns the header position. Id 0 writes
   // nothing: it marks where a block copied whole begins.
   std::uint64_t beginChunk(std::uint32_t id);
+  // Bytes at the current position, or at position.
+  void writeBytes(const void* bytes, std::uint32_t count);
+  void writeBytesAt(std::uint64_t position, const void* bytes, std::uint32_t count);
   // Patches the size of the chunk whose header is at headerPosition (end 0: the current position), then pads.
   void endChunk(std::uint64_t headerPosition, std::uint64_t endPosition);
   // Hands the buffered bytes on, applies the size fix-ups, closes the streams and resets every field. Throws
   // when not everything reached the file (also after an earlier failed write); the sizes then describe the
   // chunks the file holds whole.
   void closeWriter(std::uint64_t sampleCount);
-  void applySizeFixups(std::uint64_t sampleCount, std::uint64_t end);
 
  private:
+  void applySizeFixups(std::uint64_t sampleCount, std::uint64_t end);
   std::uint64_t settleChunks(std::uint64_t length);
   std::uint64_t settleCutChunk(WrittenChunk& chunk, std::uint64_t length);
+
+  std::unique_ptr<tovcore::OPlatformByteStream> platformStream_;
+  std::unique_ptr<tovcore::OBufferedByteStream> bufferedStream_;
+  std::uint64_t riffSizePosition_ = 0;
+  bool reserveWritten_ = false;
+  std::uint64_t reservePosition_ = 0;
+  std::uint32_t lastChunkId_ = 0;
+  std::uint64_t dataPayloadSize_ = 0;
+  std::uint32_t frameBytes_ = 0;
+  bool failed_ = false;
   bool dataCut_ = false;
+  std::vector<WrittenChunk> chunks_;  // every chunk begun, in file order
 };
 
 }  // namespace varn

@@ -12,7 +12,7 @@ bool hasLegacy16_8Marker(const WaveFormat& format) {
 
 }  // namespace
 
-void applySampleLayout(WaveFile& file, const WaveFormat& format) {
+void applySampleLayout(WaveFileReader& file, const WaveFormat& format) {
   const bool isFloat = format.formatKind == kFormatFloat || format.formatKind == kFormatAmbisonicFloat;
   file.sampleClass = isFloat ? kSampleClassFloat : kSampleClassInteger;
   if (file.bytesPerSample == 4 && file.bitsPerSample == 24 && format.formatKind == kFormatPCM) {
@@ -25,7 +25,7 @@ void applySampleLayout(WaveFile& file, const WaveFormat& format) {
   if (file.bytesPerSample == 0) file.bytesPerSample = file.bitsPerSample / 8;
 }
 
-std::int32_t sampleTypeOf(const WaveFile& file) {
+std::int32_t sampleTypeOf(const WaveFileReader& file) {
   return sampleTypeOfLayout(file.bytesPerSample, file.bitsPerSample, file.sampleClass);
 }
 

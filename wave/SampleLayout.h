@@ -1,19 +1,19 @@
 #pragma once
-// How the decoded format chunk becomes the sample layout of a WaveFile, and which SampleType that layout is.
+// How the decoded format chunk becomes the sample layout of a WaveFileReader, and which SampleType that layout is.
 #include <cstdint>
 
 #include "wave/SampleTypes.h"
-#include "wave/WaveFile.h"
+#include "wave/WaveFileReader.h"
 #include "wave/WaveFormat.h"
 
 namespace varn {
 
-// Sets the sample class of a WaveFile whose sizes were just copied from format, recognising the legacy 24.0
+// Sets the sample class of a WaveFileReader whose sizes were just copied from format, recognising the legacy 24.0
 // and 16.8 float layouts, and derives bytes per sample from the bits when the block align gave none.
-void applySampleLayout(WaveFile& file, const WaveFormat& format);
+void applySampleLayout(WaveFileReader& file, const WaveFormat& format);
 
 // The SampleType of the file's layout (sampleTypeOfLayout), or kSampleTypeNone (0) when the plug-in has no type
 // for it.
-std::int32_t sampleTypeOf(const WaveFile& file);
+std::int32_t sampleTypeOf(const WaveFileReader& file);
 
 }  // namespace varn

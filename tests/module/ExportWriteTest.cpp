@@ -207,6 +207,40 @@ TEST_F(ExportWrite, BlocksThatCannotBeWrittenAreBadArguments) {
   }
 }
 
+// A handle holds a file being read or one being written; the selectors of the other kind refuse it and touch
+// neither file.
+TEST_F(ExportWrite, TheSelectorsOfTheOtherKindRefuseAHandle) {
+  const auto path = scratch.path("other.wav");
+  const std::uint64_t writing = started(path);
+  varnhost::HostFormat info;
+  EXPECT_EQ(call(6, writing, &info), -1);
+  Bytes stored(16, 0xEE);
+  varnhost::HostReadSampleBytes readStored;
+  readStored.byteCount = static_cast<std::int64_t>(stored.size());
+  readStored.destination = stored.data();
+  EXPECT_EQ(call(8, writing, &readStored), -3);  // its access flags are 0
+  std::vector<float> left(4, 9.0f), right(4, 9.0f);
+  varnhost::HostReadSamples readConverted;
+  readConverted.frameCount = 4;
+  readConverted.buffers = {left.data(), right.data()};
+  EXPECT_EQ(call(7, writing, &readConverted), -1);
+  varnhost::HostReadBlock readBlock;
+  readBlock.length = 4;
+  readBlock.destination = stored.data();
+  EXPECT_EQ(call(10, writing, &readBlock), -1);
+  EXPECT_EQ(stored, Bytes(16, 0xEE));
+  EXPECT_EQ(left, std::vector<float>(4, 9.0f));
+  const std::vector<std::vector<std::int16_t>> block = {{1, 2}, {3, 4}};
+  EXPECT_EQ(write(writing, 0, block), 0);
+  ASSERT_EQ(finish(writing), 0);
+
+  varnhost::HostOpenFile open(path.u16string());
+  ASSERT_EQ(call(5, 0, &open), 0);
+  EXPECT_EQ(write(open.handle, 2, block), -6);
+  EXPECT_EQ(call(12, open.handle, nullptr), 0);
+  EXPECT_EQ(chunkPayload(path, "data"), (Bytes{1, 0, 3, 0, 2, 0, 4, 0}));
+}
+
 // A file without channels is one no reader opens again, ours among them: it is never begun.
 TEST_F(ExportWrite, AFileWithoutChannelsIsRefusedAtStart) {
   labels({});

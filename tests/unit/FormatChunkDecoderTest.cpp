@@ -15,7 +15,7 @@
 #include "wave/LittleEndian.h"
 #include "wave/RiffChunkReader.h"
 #include "wave/SampleLayout.h"
-#include "wave/WaveFile.h"
+#include "wave/WaveFileReader.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ struct LayoutCase {
   Bytes fmt;
   std::uint32_t sampleClass;
   std::int32_t bytesPerSample;
-  std::int32_t bitsPerSample;  // in the WaveFile
+  std::int32_t bitsPerSample;  // in the WaveFileReader
   std::uint32_t formatBits;    // as decoded
   std::int32_t sampleType;
 };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "WavBuilder.h"
-#include "wave/WaveFile.h"
+#include "wave/WaveFileWriter.h"
 #include "wave/WaveFormat.h"
 
 namespace varntest {
@@ -27,13 +27,16 @@ struct NewFile {
   bool reserve = false;
 };
 
-inline std::unique_ptr<varn::WaveFile> createFile(const std::filesystem::path& path, const NewFile& f,
-                                                  std::uint32_t& code) {
-  return varn::createWaveFileForWriting(path.u16string(), f.rate, f.channels, f.bytesPerSample, f.bits,
-                                        f.sampleClass, f.labels, f.reserve, false, code);
+// The file, or nullptr with the code of the failure.
+inline std::unique_ptr<varn::WaveFileWriter> createFile(const std::filesystem::path& path, const NewFile& f,
+                                                        std::uint32_t& code) {
+  auto created = varn::createWaveFileForWriting(path.u16string(), f.rate, f.channels, f.bytesPerSample, f.bits,
+                                                f.sampleClass, f.labels, f.reserve, false);
+  code = created.ok() ? varn::kWaveOk : created.error().code;
+  return created.take();
 }
 
-inline std::unique_ptr<varn::WaveFile> createFile(const std::filesystem::path& path, const NewFile& f = {}) {
+inline std::unique_ptr<varn::WaveFileWriter> createFile(const std::filesystem::path& path, const NewFile& f = {}) {
   std::uint32_t code = 99;
   auto file = createFile(path, f, code);
   EXPECT_NE(file, nullptr);
@@ -41,17 +44,20 @@ inline std::unique_ptr<varn::WaveFile> createFile(const std::filesystem::path& p
   return file;
 }
 
-inline bool writeBytes(varn::WaveFile& file, std::uint64_t offset, const Bytes& bytes, std::uint32_t& code) {
-  return file.writeSampleBytes(offset, static_cast<std::int32_t>(bytes.size()), bytes.data(), code);
+// Whether the write went through, with the code of its failure (0 when it did).
+inline bool writeBytes(varn::WaveFileWriter& file, std::uint64_t offset, const Bytes& bytes, std::uint32_t& code) {
+  const varn::WaveResult<> written = file.writeSampleBytes(offset, static_cast<std::int32_t>(bytes.size()), bytes.data());
+  code = written.ok() ? varn::kWaveOk : written.error().code;
+  return written.ok();
 }
 
-inline void writeAll(varn::WaveFile& file, std::uint64_t offset, const Bytes& bytes) {
+inline void writeAll(varn::WaveFileWriter& file, std::uint64_t offset, const Bytes& bytes) {
   std::uint32_t code = 99;
   ASSERT_TRUE(writeBytes(file, offset, bytes, code));
   EXPECT_EQ(code, 0u);
 }
 
-inline void finish(varn::WaveFile& file) {
+inline void finish(varn::WaveFileWriter& file) {
   ASSERT_TRUE(file.endDataChunk());
   ASSERT_TRUE(file.completeFile());
 }

@@ -57,7 +57,7 @@ TEST(RiffWriterLayout, HeaderWithAndWithoutTheReserve) {
 }
 
 // A sample write the file must refuse with code 4.
-void expectRefusedWrite(varn::WaveFile& file, std::uint64_t offset, const Bytes& bytes) {
+void expectRefusedWrite(varn::WaveFileWriter& file, std::uint64_t offset, const Bytes& bytes) {
   std::uint32_t code = 99;
   EXPECT_FALSE(writeBytes(file, offset, bytes, code));
   EXPECT_EQ(code, 4u);
@@ -214,9 +214,9 @@ TEST(RiffWriterLayout, ARefusedWriteChangesNothing) {
     auto file = createFile(path);
     ASSERT_NE(file, nullptr);
     writeAll(*file, 0, first);
-    std::uint32_t code = 99;
-    EXPECT_FALSE(file->writeSampleBytes(a.offset, a.count, second.data(), code));
-    EXPECT_EQ(code, 4u);
+    const varn::WaveResult<> refused = file->writeSampleBytes(a.offset, a.count, second.data());
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, 4u);
     // The next block still has to continue from the old end.
     writeAll(*file, 4, second);
     finish(*file);

@@ -10,7 +10,7 @@
 #include "wave/LittleEndian.h"
 #include "wave/RiffChunkReader.h"
 #include "wave/SampleLayout.h"
-#include "wave/WaveFile.h"
+#include "wave/WaveFileReader.h"
 
 namespace varn {
 
@@ -64,7 +64,7 @@ std::uint32_t formatStatusCode(std::int32_t status) {
 // No host can use a file without channels (a field of 0x8000 and more is a negative count) or without a rate.
 bool hasChannelsAndRate(const WaveFormat& format) { return format.channelCount > 0 && format.sampleRate != 0; }
 
-void fillChunkLists(WaveFile& file, const ChunkTable& chunks) {
+void fillChunkLists(WaveFileReader& file, const ChunkTable& chunks) {
   file.dataChunks = chunksWithId(chunks, kIdData);
   file.singleDataChunk = file.dataChunks.size() < 2;
   std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(file.otherChunks), isOtherChunk);
@@ -80,9 +80,9 @@ void fillChunkLists(WaveFile& file, const ChunkTable& chunks) {
   }
 }
 
-std::unique_ptr<WaveFile> buildWaveFile(const tovcore::File& source, const WaveFormat& format,
+std::unique_ptr<WaveFileReader> buildWaveFileReader(const tovcore::File& source, const WaveFormat& format,
                                         const ChunkTable& chunks, bool openMode) {
-  auto file = std::make_unique<WaveFile>();
+  auto file = std::make_unique<WaveFileReader>();
   file->file = source;
   file->format = format;
   file->sampleRate = format.sampleRate;
@@ -116,10 +116,10 @@ DataPosition findDataByte(const std::vector<std::uint64_t>& ends, std::uint64_t 
 
 }  // namespace
 
-WaveResult<std::unique_ptr<WaveFile>> openWaveFileForReading(const tovcore::UString& path, bool openMode) {
+WaveResult<std::unique_ptr<WaveFileReader>> openWaveFileForReading(const tovcore::UString& path, bool openMode) {
   // A failure thrown past the checks below (the file vanishes or cannot be opened again) is a general open
   // failure, which the caller reports without a specific message.
-  return catchStreamFailures(kWaveOk, [&]() -> WaveResult<std::unique_ptr<WaveFile>> {
+  return catchStreamFailures(kWaveOk, [&]() -> WaveResult<std::unique_ptr<WaveFileReader>> {
     const tovcore::File source(path);
     if (!source.Exists()) return waveError(kWaveFileDoesNotExist);
     const RiffChunkReader reader(source, openMode);
@@ -133,16 +133,16 @@ WaveResult<std::unique_ptr<WaveFile>> openWaveFileForReading(const tovcore::UStr
       return waveError(code, code == kWaveFormatUnknown ? format.formatTag : 0);
     }
     if (!hasChannelsAndRate(format)) return waveError(kWaveInvalidFormat);
-    return buildWaveFile(source, format, reader.chunks(), openMode);
+    return buildWaveFileReader(source, format, reader.chunks(), openMode);
   });
 }
 
-std::int64_t WaveFile::frameCount() const {
+std::int64_t WaveFileReader::frameCount() const {
   if (bytesPerSample == 0 || channelCount == 0) return 0;
   return static_cast<std::int64_t>(totalDataSize) / bytesPerSample / channelCount;
 }
 
-WaveResult<> WaveFile::ensureReadStream() {
+WaveResult<> WaveFileReader::ensureReadStream() {
   if (readStream) return {};
   return catchStreamFailures(kWaveReadFailed, [&]() -> WaveResult<> {
     readStream = std::make_unique<tovcore::IPlatformByteStream>(file, streamFlags());
@@ -150,7 +150,7 @@ WaveResult<> WaveFile::ensureReadStream() {
   });
 }
 
-WaveResult<> WaveFile::readSampleBytes(std::uint64_t offset, std::int64_t count, void* destination) {
+WaveResult<> WaveFileReader::readSampleBytes(std::uint64_t offset, std::int64_t count, void* destination) {
   if (WaveResult<> stream = ensureReadStream(); !stream) return stream;
   if (destination == nullptr || count < 0) return waveError(kWaveReadRefused);
   // A file that shrank since it was opened fails here, in the middle of a read; the stream seeks anew each time.

@@ -1,0 +1,223 @@
+// A new file: the header, the sample data in one or (legacy large-file mode) several data chunks, the chunks of
+// the metadata passes, and the closing fix-ups. The host streams throw on failure; every operation here catches
+// where it enters (catchStreamFailures), marks the chunk writer failed and answers with its WaveError.
+#include <array>
+#include <exception>
+#include <span>
+
+#include "wave/ChannelMask.h"
+#include "wave/ChunkLayouts.h"
+#include "wave/FormatChunkEncoder.h"
+#include "wave/LittleEndian.h"
+#include "wave/WaveFileWriter.h"
+
+namespace varn {
+
+namespace {
+
+// A whole chunk whose payload is known up front.
+void writeChunk(RiffChunkWriter& writer, std::uint32_t id, std::span<const std::byte> payload) {
+  const std::uint64_t header = writer.beginChunk(id);
+  writer.writeBytes(payload.data(), static_cast<std::uint32_t>(payload.size()));
+  writer.endChunk(header, 0);
+}
+
+// The WaveFormat of a new file; false for a sample class the writer does not know.
+bool buildWriteFormat(std::uint32_t sampleRate, std::uint32_t channelCount, std::uint32_t bytesPerSample,
+                      std::uint32_t bitsPerSample, std::uint32_t sampleClass,
+                      const std::vector<std::uint32_t>& channelLabels, bool reserveForRF64, WaveFormat& wf) {
+  wf = WaveFormat{};
+  wf.status = kFormatDecoded;
+  wf.sampleRate = sampleRate;
+  wf.channelCount = static_cast<std::int32_t>(channelCount);
+  wf.bytesPerSample = bytesPerSample;
+  wf.bitsPerSample = bitsPerSample;
+  wf.channelLabels = channelLabels;
+  wf.largeFileMode = reserveForRF64 ? kLargeFileReserveRF64 : kLargeFileSplitDataChunks;
+  const bool ambisonic = !channelLabels.empty() && channelLabels.front() == kLabelAmbisonicW;
+  switch (sampleClass) {
+    case kSampleClassInteger:
+      wf.formatKind = ambisonic ? kFormatAmbisonicPCM : kFormatPCM;
+      break;
+    case kSampleClassFloat:
+      wf.formatKind = ambisonic ? kFormatAmbisonicFloat : kFormatFloat;
+      break;
+    case kSampleClassLegacy16_8:
+      wf.formatKind = kFormatPCM;
+      wf.extraFormatBytes = {0x01, 0x00};  // marks a float layout inside an integer PCM chunk
+      break;
+    case kSampleClassLegacy24_0:
+      wf.formatKind = kFormatPCM;
+      wf.bytesPerSample = 4;  // 24 bits in a 4-byte container is what marks this layout
+      wf.bitsPerSample = 24;
+      break;
+    default:
+      return false;
+  }
+  wf.validBits = wf.bitsPerSample;
+  return true;
+}
+
+// Runs one write through the chunk writer: a failure thrown marks the writer failed and answers with `code`.
+template <typename Operation>
+WaveResult<> writeThrough(RiffChunkWriter& writer, std::uint32_t code, Operation&& operation) {
+  return catchStreamFailures(code, [&]() -> WaveResult<> {
+    try {
+      operation();
+      return {};
+    } catch (...) {
+      writer.markFailed();
+      throw;
+    }
+  });
+}
+
+// Ends the chunk whose header is at headerPosition, if one is open there (0: none), and forgets it.
+WaveResult<> endOpenChunk(RiffChunkWriter& writer, std::uint64_t& headerPosition) {
+  if (!writer.isWritable()) return waveError(kWaveWriteRefused);
+  return writeThrough(writer, kWaveWriteFailed, [&] {
+    if (headerPosition != 0) writer.endChunk(headerPosition, 0);
+    headerPosition = 0;
+  });
+}
+
+}  // namespace
+
+WaveResult<std::unique_ptr<WaveFileWriter>> createWaveFileForWriting(
+    const tovcore::UString& path, std::uint32_t sampleRate, std::uint32_t channelCount, std::uint32_t bytesPerSample,
+    std::uint32_t bitsPerSample, std::uint32_t sampleClass, const std::vector<std::uint32_t>& channelLabels,
+    bool reserveForRF64, bool openMode) {
+  WaveFormat wf;
+  // A frame the format chunk cannot say, or a rate of 0 (no host plays or opens such a file), is refused like
+  // an unknown sample class: untouched disk.
+  if (!frameFitsFormatChunk(channelCount, bytesPerSample) || sampleRate == 0 ||
+      !buildWriteFormat(sampleRate, channelCount, bytesPerSample, bitsPerSample, sampleClass, channelLabels,
+                        reserveForRF64, wf)) {
+    return waveError(kWaveInvalidFormat);
+  }
+  return catchStreamFailures(kWaveCreateFailed, [&]() -> WaveResult<std::unique_ptr<WaveFileWriter>> {
+    auto file = std::make_unique<WaveFileWriter>();
+    if (WaveResult<> created = file->create(path, wf, openMode); !created) return created.error();
+    return file;
+  });
+}
+
+WaveFileWriter::~WaveFileWriter() {
+  if (chunks_.isOpen()) abandonWriting();
+}
+
+WaveResult<> WaveFileWriter::create(const tovcore::UString& path, const WaveFormat& wf, bool openMode) {
+  format_ = wf;
+  openMode_ = openMode;
+  // An existing file is not deleted: a complete export takes its place when it finishes.
+  if (!destination_.prepare(tovcore::File(path))) return waveError(kWaveCreateFailed);
+  return openForWriting(destination_.file());
+}
+
+WaveResult<> WaveFileWriter::openForWriting(const tovcore::File& target) {
+  dataChunkPosition_ = 0;
+  openChunkPosition_ = 0;
+  dataChunkStartOffset_ = 0;
+  bytesWritten_ = 0;
+  try {
+    tovcore::File file = target;
+    if (!file.Exists()) file.Create(false);
+    chunks_.open(file, streamFlags(), static_cast<std::uint32_t>(format_.channelCount) * format_.bytesPerSample,
+                 format_.largeFileMode == kLargeFileReserveRF64);
+    writeChunk(chunks_, kIdFmt, encodeFormatChunk(format_));
+    return {};
+  } catch (const std::exception&) {
+    chunks_.markFailed();
+    try {
+      chunks_.closeWriter(0);
+    } catch (const std::exception&) {
+      // The header could not be fixed up either; the partial file stays as it is.
+    }
+    return waveError(kWaveCreateFailed);
+  }
+}
+
+WaveResult<> WaveFileWriter::writeSampleBytes(std::uint64_t offset, std::int32_t count, const void* bytes) {
+  const bool continues = openMode_ || offset == bytesWritten_;
+  // Nothing before the open data chunk can be rewritten: its bytes lie in a chunk that is already closed.
+  const bool insideOpenChunk = offset >= dataChunkStartOffset_;
+  // Once the sample data is closed, chunks may follow it; samples after them would no longer be one stream.
+  const bool dataClosed = !openMode_ && dataChunkPosition_ == 0 && chunks_.hasChunk(kIdData);
+  if (!chunks_.isOpen() || !continues || !insideOpenChunk || dataClosed || openChunkPosition_ != 0 || count < 0 ||
+      (bytes == nullptr && count > 0)) {
+    return waveError(kWaveWriteRefused);
+  }
+  // After a failed write the stream's state is settled only at closing; nothing more goes in.
+  if (!chunks_.isWritable()) return waveError(kWaveWriteFailed);
+  const WaveResult<> written = writeThrough(chunks_, kWaveWriteFailed, [&] {
+    if (dataChunkPosition_ == 0) dataChunkPosition_ = chunks_.beginChunk(kIdData);
+    const auto length = static_cast<std::uint64_t>(count);
+    // A block is never divided: the whole block goes into a new chunk when it would bring this one to 4 GiB.
+    if (format_.largeFileMode != kLargeFileReserveRF64 && (offset - dataChunkStartOffset_) + length >= k4GiB) {
+      chunks_.endChunk(dataChunkPosition_, 0);
+      dataChunkPosition_ = chunks_.beginChunk(kIdData);
+      dataChunkStartOffset_ = offset;
+    }
+    chunks_.writeBytesAt(dataChunkPosition_ + kChunkHeaderSize + (offset - dataChunkStartOffset_), bytes,
+                         static_cast<std::uint32_t>(count));
+    bytesWritten_ = openMode_ ? offset + length : bytesWritten_ + length;
+  });
+  sampleBytesLost_ = !written;
+  return written;
+}
+
+WaveResult<> WaveFileWriter::beginChunk(std::uint32_t id) {
+  if (!chunks_.isWritable() || openChunkPosition_ != 0 || dataChunkPosition_ != 0) return waveError(kWaveWriteRefused);
+  return writeThrough(chunks_, kWaveWriteFailed, [&] { openChunkPosition_ = chunks_.beginChunk(id); });
+}
+
+WaveResult<> WaveFileWriter::writeChunkBytes(const void* bytes, std::uint32_t count) {
+  if (!chunks_.isWritable() || dataChunkPosition_ != 0 || (bytes == nullptr && count > 0)) {
+    return waveError(kWaveWriteRefused);
+  }
+  return writeThrough(chunks_, kWaveWriteFailed, [&] { chunks_.writeBytes(bytes, count); });
+}
+
+WaveResult<> WaveFileWriter::endChunk() { return endOpenChunk(chunks_, openChunkPosition_); }
+
+WaveResult<> WaveFileWriter::endDataChunk() {
+  // Readers refuse a file without a data chunk, so one without samples gets an empty one.
+  if (chunks_.isWritable() && dataChunkPosition_ == 0 && !chunks_.hasChunk(kIdData)) {
+    const WaveResult<> begun =
+        writeThrough(chunks_, kWaveWriteFailed, [&] { dataChunkPosition_ = chunks_.beginChunk(kIdData); });
+    if (!begun) return begun;
+  }
+  return endOpenChunk(chunks_, dataChunkPosition_);
+}
+
+std::uint64_t WaveFileWriter::framesWritten() const {
+  const std::uint32_t frameBytes = static_cast<std::uint32_t>(format_.channelCount) * format_.bytesPerSample;
+  return frameBytes == 0 ? 0 : bytesWritten_ / frameBytes;
+}
+
+WaveResult<> WaveFileWriter::completeFile() {
+  if (!chunks_.isOpen()) return waveError(kWaveWriteRefused);
+  const WaveResult<> closed =
+      catchStreamFailures(kWaveWriteFailed, [&]() -> WaveResult<> {
+        chunks_.closeWriter(framesWritten());
+        return {};
+      });
+  if (!closed) return closed;
+  // A file that lost a block takes no other file's place, even when the host finishes it all the same.
+  if (destination_.replaces() && sampleBytesLost_) return waveError(kWaveWriteFailed);
+  if (!destination_.commit()) return waveError(kWaveWriteFailed);
+  return {};
+}
+
+void WaveFileWriter::abandonWriting() {
+  // What was written stays, with true sizes: a data chunk that was begun is ended as on finishing; nothing is
+  // added, neither the metadata that belongs after the data nor an empty data chunk.
+  (void)endOpenChunk(chunks_, dataChunkPosition_);
+  try {
+    chunks_.closeWriter(framesWritten());
+  } catch (...) {
+    // The sizes describe whatever reached the file; an abandoned file has no one to report to.
+  }
+}
+
+}  // namespace varn
