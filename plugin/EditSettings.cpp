@@ -8,10 +8,7 @@ namespace varn {
 std::int32_t VarnWavInterface::editSettings(varnapi::HostAudioFormat* format, void* parentWindow,
                                             std::int64_t /*value*/, std::uint8_t* cancelled) {
   if (format == nullptr) return kResultBadArgument;  // a host without an audio format has nothing to edit
-  VarnWavPrivateSettings settings;
-  const char16_t* text = format->getSettingsText();
-  settings.fromSettingsText(text != nullptr ? tovcore::UString(text) : tovcore::UString());
-  settings.reconcileSampleType(format->getSampleFormatCode());
+  VarnWavPrivateSettings settings = readExportSettings(*format);
 
   VarnWavSettingsDialog dialog(&settings);
   *cancelled = 1;

@@ -72,10 +72,7 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
   *outHandle = nullptr;
   if (format == nullptr) return kResultBadArgument;
 
-  VarnWavPrivateSettings settings;
-  const char16_t* settingsText = format->getSettingsText();
-  settings.fromSettingsText(settingsText != nullptr ? settingsText : u"");
-  settings.reconcileSampleType(format->getSampleFormatCode());
+  const VarnWavPrivateSettings settings = readExportSettings(*format);
   const SampleTypeInfo* type = findSampleType(settings.sampleType());
   if (type == nullptr) return kResultBadSampleType;
 
@@ -91,7 +88,8 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
   if (!frameFitsFormatChunk(channelCount, type->bytesPerSample)) return reportCreateFailure(kWaveInvalidFormat);
   Labels hostLabels;
   hostLabels.reserve(channelCount);
-  for (std::uint64_t channel = 0; channel < channelCount; ++channel) hostLabels.push_back(format->getChannelLabel(channel));
+  for (std::uint64_t channel = 0; channel < channelCount; ++channel)
+    hostLabels.push_back(format->getChannelLabel(channel));
   ChannelOrder order = decideChannelOrder(hostLabels);
 
   const bool reserve = reservesForRF64(settings, *format, channelCount, type->bytesPerSample);
