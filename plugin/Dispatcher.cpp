@@ -88,7 +88,8 @@ constexpr std::array<SelectorRow, kSelectorLast + 1> kSelectors{{
     // kSelector11
     {false, true, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t h, void*) { return p.onSelector11(h); }},
     // kSelectorClose
-    {false, true, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t h, void*) { return p.closeHandle(handleOf(h)); }},
+    {false, true, kResultBadArgument,
+     [](VarnWavInterface& p, std::uint64_t h, void*) { return p.closeHandle(handleOf(h)); }},
     // kSelectorDefaultFormat
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) { return p.getDefaultFormat(takeSink<HostAudioFormat>(p, r)); }},

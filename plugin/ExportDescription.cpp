@@ -1,7 +1,7 @@
+#include "plugin/LocalizedText.h"
 #include "plugin/VarnWavInterface.h"
 #include "settings/ExportSizeEstimate.h"
 #include "settings/VarnWavPrivateSettings.h"
-#include "tovcore/Localizer.h"
 
 namespace varn {
 
@@ -15,13 +15,12 @@ constexpr const char* kLegacyLargeFileKey =
     "$$$/varn/VarnWavInterface/Legacy4GBFormat=Multiple Data Chunks (Legacy Cantrel Format)";
 
 tovcore::UString describeSettings(const VarnWavPrivateSettings& settings) {
-  const tovcore::Localizer& localizer = tovcore::Localizer::Get();
-  tovcore::UString text = localizer.Localize(kDescriptionBaseKey);
+  tovcore::UString text = localizedText(kDescriptionBaseKey);
   text += u'\n';
   text += sampleTypeName(settings.sampleType());
   if (settings.largeFileSupport() != kRF64Format) {
     text += u'\n';
-    text += localizer.Localize(kLegacyLargeFileKey);
+    text += localizedText(kLegacyLargeFileKey);
   }
   return text;
 }

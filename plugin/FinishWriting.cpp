@@ -2,7 +2,6 @@
 #include <memory>
 
 #include "plugin/VarnWavInterface.h"
-#include "tovcore/Localizer.h"
 #include "wave/MetadataBlocks.h"
 
 namespace varn {
@@ -33,11 +32,7 @@ std::int32_t VarnWavInterface::finishWriting(WaveFileWrapper* handle, std::uint8
     completed = file->completeFile().ok();
   }
   owned.reset();
-  if (!completed) {
-    const tovcore::UString text = tovcore::Localizer::Get().Localize(kWriteFinishGeneralKey);
-    showMessage(tovcore::ReplaceInString(text, tovcore::NumberToUString(kFinishFailureCode), {}, {}, {}, {}, {}, {},
-                                         {}, {}, {}));
-  }
+  if (!completed) showLocalized(kWriteFinishGeneralKey, {tovcore::NumberToUString(kFinishFailureCode)});
   if (!trailingWritten) showLocalized(kWriteEndMetadataKey);
   return completed && trailingWritten ? kResultOk : kResultFailed;
 }

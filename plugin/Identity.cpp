@@ -1,6 +1,6 @@
 #include "Common/Module/Module.h"
+#include "plugin/LocalizedText.h"
 #include "plugin/VarnWavInterface.h"
-#include "tovcore/Localizer.h"
 
 namespace varn {
 
@@ -12,9 +12,9 @@ constexpr const char* kFormatNameKey = "$$$/VarnPlugIns/VarnWav/FormatNameWAV=Wa
 
 std::int32_t VarnWavInterface::describePlugIn(varnapi::PlugInInfoRequest* request) {
   initializeModule();
-  const tovcore::UString name = tovcore::Localizer::Get().Localize(kPlugInNameKey);
+  const tovcore::UString name = localizedText(kPlugInNameKey);
   request->setIdentity(kIdentifier, name.c_str());
-  const tovcore::UString formatName = tovcore::Localizer::Get().Localize(kFormatNameKey);
+  const tovcore::UString formatName = localizedText(kFormatNameKey);
   const varnapi::AsciiList extensions{"wav", "bwf"};
   request->addImportFormat(formatName.c_str(), 0, extensions, 0);
   request->addExportFormat(formatName.c_str(), 0, extensions, 0);

@@ -1,5 +1,5 @@
+#include "plugin/LocalizedText.h"
 #include "plugin/VarnWavInterface.h"
-#include "tovcore/Localizer.h"
 
 namespace varn {
 
@@ -7,8 +7,8 @@ void VarnWavInterface::showMessage(const tovcore::UString& text) const {
   if (messageSink_ != nullptr) messageSink_->showMessage(text.c_str());
 }
 
-void VarnWavInterface::showLocalized(const char* keyString) const {
-  showMessage(tovcore::Localizer::Get().Localize(keyString));
+void VarnWavInterface::showLocalized(const char* keyString, std::initializer_list<tovcore::UString> values) const {
+  showMessage(localizedText(keyString, values));
 }
 
 }  // namespace varn

@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "plugin/FormatDescription.h"
 #include "plugin/VarnWavInterface.h"
-#include "wave/SampleTypes.h"
 #include "settings/VarnWavPrivateSettings.h"
-#include "tovcore/Localizer.h"
 #include "wave/ChannelMask.h"
 #include "wave/MetadataBlocks.h"
 #include "wave/SampleLayout.h"
+#include "wave/SampleTypes.h"
 
 namespace varn {
 

@@ -1,7 +1,6 @@
 #include <array>
 
 #include "plugin/VarnWavInterface.h"
-#include "tovcore/Localizer.h"
 #include "wave/FormatTagNames.h"
 
 namespace varn {
@@ -30,8 +29,9 @@ constexpr std::array<ErrorMessage, 11> kErrorMessages{{
     {kWaveFormatGSM, "$$$/VarnPlugIns/VarnWav/FormatGSM=Unsupported compressed format: GSM 6.10."},
 }};
 
-constexpr char kFormatUnknownDesc[] = "$$$/VarnPlugIns/VarnWav/FormatUnknownDesc=Unsupported or unknown format, code @0: @1";
-constexpr char kFormatUnknown[] = "$$$/VarnPlugIns/VarnWav/FormatUnknown=Unsupported or unknown format, code @0.";
+constexpr char kFormatUnknownNamedKey[] =
+    "$$$/VarnPlugIns/VarnWav/FormatUnknownDesc=Unsupported or unknown format, code @0: @1";
+constexpr char kFormatUnknownKey[] = "$$$/VarnPlugIns/VarnWav/FormatUnknown=Unsupported or unknown format, code @0.";
 
 const char* messageOf(std::uint32_t code) {
   for (const ErrorMessage& row : kErrorMessages) {
@@ -40,21 +40,18 @@ const char* messageOf(std::uint32_t code) {
   return nullptr;
 }
 
-// The message of an unknown format: its tag, and the codec's registered name where the table has one.
-tovcore::UString unknownFormatMessage(std::uint32_t formatTag) {
-  const char* name = formatTagName(formatTag);
-  const tovcore::UString text = tovcore::Localizer::Get().Localize(name != nullptr ? kFormatUnknownDesc : kFormatUnknown);
-  const tovcore::UString tag = tovcore::NumberToUString(static_cast<std::int32_t>(formatTag));
-  const tovcore::UString codec = name != nullptr ? tovcore::AsciiToUTF16(name) : tovcore::UString();
-  const tovcore::UString none;
-  return tovcore::ReplaceInString(text, tag, codec, none, none, none, none, none, none, none, none);
-}
-
 }  // namespace
 
 void VarnWavInterface::reportWaveError(const WaveError& error) const {
   if (error.code == kWaveFormatUnknown) {
-    showMessage(unknownFormatMessage(error.formatTag));
+    // The tag, and the codec's registered name where the table has one.
+    const tovcore::UString tag = tovcore::NumberToUString(static_cast<std::int32_t>(error.formatTag));
+    const char* name = formatTagName(error.formatTag);
+    if (name != nullptr) {
+      showLocalized(kFormatUnknownNamedKey, {tag, tovcore::AsciiToUTF16(name)});
+    } else {
+      showLocalized(kFormatUnknownKey, {tag});
+    }
     return;
   }
   if (const char* keyString = messageOf(error.code)) showLocalized(keyString);

@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
+#include "plugin/FormatDescription.h"
 #include "plugin/VarnWavInterface.h"
 #include "settings/ExportSizeEstimate.h"
 #include "settings/VarnWavPrivateSettings.h"
-#include "tovcore/Localizer.h"
 #include "wave/ChannelMask.h"
 #include "wave/FormatChunkEncoder.h"
 #include "wave/MetadataBlocks.h"
@@ -77,8 +77,7 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
   if (type == nullptr) return kResultBadSampleType;
 
   const auto reportCreateFailure = [&](std::uint32_t code) {
-    const tovcore::UString text = tovcore::Localizer::Get().Localize(kWriteStartGeneralKey);
-    showMessage(tovcore::ReplaceInString(text, tovcore::NumberToUString(code), path, {}, {}, {}, {}, {}, {}, {}, {}));
+    showLocalized(kWriteStartGeneralKey, {tovcore::NumberToUString(code), path});
     reportWaveError(WaveError{code, 0});
     return kResultFailed;
   };
@@ -88,8 +87,9 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
   if (!frameFitsFormatChunk(channelCount, type->bytesPerSample)) return reportCreateFailure(kWaveInvalidFormat);
   Labels hostLabels;
   hostLabels.reserve(channelCount);
-  for (std::uint64_t channel = 0; channel < channelCount; ++channel)
+  for (std::uint64_t channel = 0; channel < channelCount; ++channel) {
     hostLabels.push_back(format->getChannelLabel(channel));
+  }
   ChannelOrder order = decideChannelOrder(hostLabels);
 
   const bool reserve = reservesForRF64(settings, *format, channelCount, type->bytesPerSample);

@@ -8,7 +8,7 @@
 // The request is owned by the host; handles (selectors 6–12, 18, 19) are values the plug-in gave out earlier.
 // Failures that a host service throws and no operation catches leave this function as the host's exception.
 extern "C" __attribute__((visibility("default"))) std::int32_t VarnInterface(std::uint32_t selector,
-                                                                           std::uint64_t parameter, void* request) {
+                                                                             std::uint64_t parameter, void* request) {
   varn::VarnWavInterface plugin;
   return varn::dispatch(plugin, selector, parameter, request);
 }

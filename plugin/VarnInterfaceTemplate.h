@@ -49,8 +49,7 @@ class VarnInterfaceTemplate {
     return kResultNotSupported;
   }
   virtual std::int32_t writeSamples(WriterHandle*, varnapi::WriteSamplesRequest*) { return kResultNotSupported; }
-  virtual std::int32_t finishWriting(WriterHandle*, std::uint8_t /*skipTrailingMetadata*/,
-                                     varnapi::HostAudioFormat*) {
+  virtual std::int32_t finishWriting(WriterHandle*, std::uint8_t /*skipTrailingMetadata*/, varnapi::HostAudioFormat*) {
     return kResultNotSupported;
   }
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "VarnRequests.h"
 #include "plugin/VarnInterfaceTemplate.h"
@@ -38,8 +39,8 @@ class VarnWavInterface : public VarnPrivateInterfaceTemplate<WaveFileWrapper, Wa
 
   // Sends text to the message sink; without a sink the message is dropped.
   void showMessage(const tovcore::UString& text) const;
-  // Localizes a key string and sends it.
-  void showLocalized(const char* keyString) const;
+  // Localizes a key string, fills its placeholders with `values` (localizedText) and sends it.
+  void showLocalized(const char* keyString, std::initializer_list<tovcore::UString> values = {}) const;
   // The specific message of a container error, after the caller's general one.
   void reportWaveError(const WaveError& error) const;
 

@@ -6,7 +6,6 @@
 #include "convert/FromFloat.h"
 #include "convert/Interleave.h"
 #include "plugin/VarnWavInterface.h"
-#include "tovcore/Localizer.h"
 
 namespace varn {
 
@@ -64,8 +63,7 @@ std::int32_t VarnWavInterface::writeSamples(WaveFileWrapper* handle, varnapi::Wr
     if (converter != nullptr) {
       converter(buffers.get(), interleaved.get(), frameCount, channels);
     } else {
-      interleaveStored(buffers.get(), interleaved.get(), frameCount,
-                       channels, static_cast<std::uint32_t>(sampleBytes));
+      interleaveStored(buffers.get(), interleaved.get(), frameCount, channels, static_cast<std::uint32_t>(sampleBytes));
     }
     block = interleaved.get();
   }
@@ -75,9 +73,7 @@ std::int32_t VarnWavInterface::writeSamples(WaveFileWrapper* handle, varnapi::Wr
                                    ? file->writeSampleBytes(offset, static_cast<std::int32_t>(total), block)
                                    : WaveResult<>(waveError(kWaveWriteRefused));
   if (written) return kResultOk;
-  const std::uint32_t errorCode = written.error().code;
-  const tovcore::UString text = tovcore::Localizer::Get().Localize(kWriteSamplesGeneralKey);
-  showMessage(tovcore::ReplaceInString(text, tovcore::NumberToUString(errorCode), {}, {}, {}, {}, {}, {}, {}, {}, {}));
+  showLocalized(kWriteSamplesGeneralKey, {tovcore::NumberToUString(written.error().code)});
   reportWaveError(written.error());
   return kResultFailed;
 }

@@ -65,11 +65,4 @@ tovcore::UString sampleTypeName(std::int32_t sampleType) {
   return tovcore::Localizer::Get().Localize(row != nullptr ? row->nameKey : kUnknownSampleTypeKey);
 }
 
-tovcore::UString formatDescription(std::int32_t sampleType) {
-  const tovcore::UString none;
-  return tovcore::ReplaceInString(
-      tovcore::Localizer::Get().Localize("$$$/VarnPlugIns/VarnWav/FormatWAV=Waveform Audio @0"),
-      sampleTypeName(sampleType), none, none, none, none, none, none, none, none, none);
-}
-
 }  // namespace varn

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "VarnRequests.h"
-#include "wave/SampleTypes.h"
 #include "tovcore/Text.h"
+#include "wave/SampleTypes.h"
 
 namespace varn {
 
@@ -46,7 +46,5 @@ VarnWavPrivateSettings readExportSettings(varnapi::HostAudioFormat& format);
 
 // The localized display name of a sample type ("Unknown Sample Type" outside the table).
 tovcore::UString sampleTypeName(std::int32_t sampleType);
-// "Waveform Audio " and the display name: how a file of that type is described, read or written.
-tovcore::UString formatDescription(std::int32_t sampleType);
 
 }  // namespace varn
