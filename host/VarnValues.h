@@ -7,37 +7,39 @@
 
 namespace varnapi {
 
-// ---- selectors, each with the request it hands over
+// ---- selectors, each with the request it hands over; a selector is named after the operation it reaches. The
+// plug-in is told nothing of what selectors 1, 3, 4, 9 and 11 ask, so they and their operations (onSelector1 …)
+// and requests (Selector3Request …) carry the number alone.
 enum Selector : std::uint32_t {
-  kSelectorDescribe = 0,          // PlugInInfoRequest; starts the module
-  kSelector1 = 1,                 // no request
-  kSelectorShutDown = 2,          // no request; stops the module
-  kSelector3 = 3,                 // Selector3Request
-  kSelector4 = 4,                 // Selector4Request
-  kSelectorOpen = 5,              // OpenFileRequest
-  kSelectorFileInfo = 6,          // HostAudioFormat of the opened file
-  kSelectorReadSamples = 7,       // ReadSamplesRequest: 32-bit float per channel
-  kSelectorReadStoredBytes = 8,   // ReadSampleBytesRequest: the stored encoding
-  kSelector9 = 9,                 // Selector9Request
-  kSelectorReadBlock = 10,        // ReadBlockRequest: metadata block bytes
-  kSelector11 = 11,               // the parameter only
-  kSelectorClose = 12,            // no request
-  kSelectorDefaultFormat = 13,    // HostAudioFormat to fill with the proposed export format
-  kSelectorDescribeExport = 14,   // ExportDescriptionRequest
-  kSelectorEditSettings = 15,     // SettingsDialogRequest
-  kSelectorUnused16 = 16,         // reaches nothing
-  kSelectorStartWriting = 17,     // WriteStartRequest
-  kSelectorWriteSamples = 18,     // WriteSamplesRequest
-  kSelectorFinishWriting = 19,    // WriteFinishRequest
+  kSelectorDescribePlugIn = 0,      // PlugInInfoRequest; starts the module
+  kSelector1 = 1,                   // no request
+  kSelectorShutDown = 2,            // no request; stops the module
+  kSelector3 = 3,                   // Selector3Request
+  kSelector4 = 4,                   // Selector4Request
+  kSelectorOpenForReading = 5,      // OpenFileRequest
+  kSelectorGetFileInfo = 6,         // HostAudioFormat of the opened file
+  kSelectorReadSamples = 7,         // ReadSamplesRequest: 32-bit float per channel
+  kSelectorReadStoredSamples = 8,   // ReadSampleBytesRequest: the stored encoding
+  kSelector9 = 9,                   // Selector9Request
+  kSelectorReadMetadataBlock = 10,  // ReadBlockRequest: metadata block bytes
+  kSelector11 = 11,                 // the parameter only
+  kSelectorCloseHandle = 12,        // no request
+  kSelectorGetDefaultFormat = 13,   // HostAudioFormat to fill with the proposed export format
+  kSelectorDescribeExport = 14,     // ExportDescriptionRequest
+  kSelectorEditSettings = 15,       // SettingsDialogRequest
+  kSelectorUnused16 = 16,           // reaches nothing
+  kSelectorStartWriting = 17,       // WriteStartRequest
+  kSelectorWriteSamples = 18,       // WriteSamplesRequest
+  kSelectorFinishWriting = 19,      // WriteFinishRequest
   kSelectorLast = kSelectorFinishWriting,
 };
 
 // ---- result codes of VarnInterface
 inline constexpr std::int32_t kResultOk = 0;
-inline constexpr std::int32_t kResultFailed = -1;            // any message has gone to the message sink
+inline constexpr std::int32_t kResultFailed = -1;  // any message has gone to the message sink
 inline constexpr std::int32_t kResultUnknownSelector = -2;
 inline constexpr std::int32_t kResultNotSupported = -3;
-inline constexpr std::int32_t kResultBadSampleType = -4;     // starting a file of a type outside the table
+inline constexpr std::int32_t kResultBadSampleType = -4;  // starting a file of a type outside the table
 inline constexpr std::int32_t kResultNoSuchBlock = -5;
 inline constexpr std::int32_t kResultBadArgument = -6;
 inline constexpr std::int32_t kResultUnsupportedFormat = 9;  // opened, but a sample layout without a type
@@ -90,10 +92,10 @@ enum ChannelLabel : std::uint32_t {
 // The speaker labels in the order of the bits of a WAVE channel mask: entry k is the label of bit k (value
 // 2^k). Not in label order.
 inline constexpr std::array<std::uint32_t, 18> kChannelMaskLabels{
-    kLabelFrontLeft,   kLabelFrontRight,    kLabelFrontCenter,    kLabelLowFrequency,      kLabelBackLeft,
-    kLabelBackRight,   kLabelFrontLeftOfCenter, kLabelFrontRightOfCenter, kLabelBackCenter, kLabelSideLeft,
-    kLabelSideRight,   kLabelTopCenter,     kLabelTopFrontLeft,   kLabelTopFrontCenter,    kLabelTopFrontRight,
-    kLabelTopBackLeft, kLabelTopBackCenter, kLabelTopBackRight};
+    kLabelFrontLeft,   kLabelFrontRight,        kLabelFrontCenter,        kLabelLowFrequency,   kLabelBackLeft,
+    kLabelBackRight,   kLabelFrontLeftOfCenter, kLabelFrontRightOfCenter, kLabelBackCenter,     kLabelSideLeft,
+    kLabelSideRight,   kLabelTopCenter,         kLabelTopFrontLeft,       kLabelTopFrontCenter, kLabelTopFrontRight,
+    kLabelTopBackLeft, kLabelTopBackCenter,     kLabelTopBackRight};
 
 // ---- metadata block types (addMetadataBlock, getMetadataBlockInfo), as GUID texts
 inline constexpr char kXmpBlockType[] = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";

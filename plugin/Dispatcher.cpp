@@ -28,30 +28,30 @@ WaveFileWrapper* handleOf(std::uint64_t parameter) { return WaveFileWrapper::fro
 
 // Indexed by selector, every selector up to the last in order.
 constexpr std::array<SelectorRow, kSelectorLast + 1> kSelectors{{
-    // kSelectorDescribe: self-description, without a sink.
+    // kSelectorDescribePlugIn: self-description, without a sink.
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) {
        auto* request = static_cast<PlugInInfoRequest*>(r);
        request->setInterfaceVersion(1, 2);
        return p.describePlugIn(request);
      }},
-    // kSelector1, kSelectorShutDown: the request may be null and is not passed.
+    // kSelector1 (answered with 0) and kSelectorShutDown: the request may be null and is not passed.
     {false, false, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t, void*) { return p.onSelector1(); }},
     {false, false, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t, void*) { return p.shutDown(); }},
-    // kSelector3
+    // kSelector3: the sink is taken; the template's answer, 0.
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) { return p.onSelector3(takeSink<Selector3Request>(p, r)); }},
-    // kSelector4
+    // kSelector4: the sink is taken and the value 0 notified; the template's answer, not supported.
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) {
        auto* request = takeSink<Selector4Request>(p, r);
        request->notifyValue(0);
        return p.onSelector4(request);
      }},
-    // kSelectorOpen
+    // kSelectorOpenForReading
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) { return p.openForReading(takeSink<OpenFileRequest>(p, r)); }},
-    // kSelectorFileInfo
+    // kSelectorGetFileInfo
     {true, true, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        return p.getFileInfo(handleOf(h), takeSink<HostAudioFormat>(p, r));
@@ -61,7 +61,7 @@ constexpr std::array<SelectorRow, kSelectorLast + 1> kSelectors{{
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        return p.readSamples(handleOf(h), static_cast<ReadSamplesRequest*>(r));
      }},
-    // kSelectorReadStoredBytes: destination, then count, then offset.
+    // kSelectorReadStoredSamples: destination, then count, then offset.
     {true, true, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        auto* request = static_cast<ReadSampleBytesRequest*>(r);
@@ -70,12 +70,12 @@ constexpr std::array<SelectorRow, kSelectorLast + 1> kSelectors{{
        const std::uint64_t offset = request->getByteOffset();
        return p.readStoredSamples(handleOf(h), offset, count, destination);
      }},
-    // kSelector9
+    // kSelector9: the template's answer, not supported.
     {true, true, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        return p.onSelector9(handleOf(h), static_cast<Selector9Request*>(r));
      }},
-    // kSelectorReadBlock: destination, then length, offset and block index.
+    // kSelectorReadMetadataBlock: destination, then length, offset and block index.
     {true, true, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t h, void* r) {
        auto* request = static_cast<ReadBlockRequest*>(r);
@@ -85,12 +85,12 @@ constexpr std::array<SelectorRow, kSelectorLast + 1> kSelectors{{
        const std::int32_t index = request->getBlockIndex();
        return p.readMetadataBlock(handleOf(h), index, offset, length, destination);
      }},
-    // kSelector11
+    // kSelector11: the parameter alone; the template's answer, not supported.
     {false, true, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t h, void*) { return p.onSelector11(h); }},
-    // kSelectorClose
+    // kSelectorCloseHandle
     {false, true, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t h, void*) { return p.closeHandle(handleOf(h)); }},
-    // kSelectorDefaultFormat
+    // kSelectorGetDefaultFormat
     {true, false, kResultBadArgument,
      [](VarnWavInterface& p, std::uint64_t, void* r) { return p.getDefaultFormat(takeSink<HostAudioFormat>(p, r)); }},
     // kSelectorDescribeExport

@@ -92,7 +92,7 @@ void printText(const HostExportDescription& request, const HostFormat& format) {
 int runExportInfo(const GlobalOptions& options, const ExportInfoOptions& o) {
   HostSession session(options.pluginPath);
   HostFormat format(nullptr, &session.sink());
-  const std::int32_t defaultResult = session.call(kSelectorDefaultFormat, 0, &format);
+  const std::int32_t defaultResult = session.call(kSelectorGetDefaultFormat, 0, &format);
   if (defaultResult != 0) {
     std::cerr << "varnhost: the plug-in proposed no default format (result " << defaultResult << ")\n";
     return kExitRefused;

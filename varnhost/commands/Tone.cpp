@@ -55,7 +55,7 @@ void fillTone(std::vector<float>& block, std::uint64_t firstFrame, std::uint64_t
 int tone(const GlobalOptions& options, const ToneArgs& args) {
   HostSession session(options.pluginPath);
   HostFormat proposed(nullptr, &session.sink());
-  if (session.call(kSelectorDefaultFormat, 0, &proposed) != 0) {
+  if (session.call(kSelectorGetDefaultFormat, 0, &proposed) != 0) {
     proposed.sampleRate = kFallbackRate;
     proposed.channelCount = kFallbackChannels;
     proposed.sampleFormatCode = kFormatCode16Bit;

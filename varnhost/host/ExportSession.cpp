@@ -76,7 +76,7 @@ ExportSession::ExportSession(HostSession& session, std::string path, HostFormat&
 ExportSession::~ExportSession() { abandon(); }
 
 void ExportSession::abandon() {
-  if (handle_ != 0) session_.call(kSelectorClose, handle_, nullptr);
+  if (handle_ != 0) session_.call(kSelectorCloseHandle, handle_, nullptr);
   handle_ = 0;
 }
 

@@ -9,7 +9,7 @@ namespace varnhost {
 
 HostSession::HostSession(const std::string& pluginPath, bool echoMessages)
     : module_(pluginPath), sink_(nullptr, echoMessages) {
-  module_.call(kSelectorDescribe, 0, &info_);
+  module_.call(kSelectorDescribePlugIn, 0, &info_);
 }
 
 HostSession::~HostSession() {

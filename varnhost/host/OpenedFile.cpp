@@ -57,7 +57,7 @@ OpenedFile::~OpenedFile() {
 
 void OpenedFile::open(const std::string& path) {
   HostOpenFile request(utf16(path), nullptr, &sink_);
-  result_ = call_(kSelectorOpen, 0, &request);
+  result_ = call_(kSelectorOpenForReading, 0, &request);
   if (result_ != 0) return;
   handle_ = request.handle;
   accessFlags_ = request.sampleAccessFlags;
@@ -70,7 +70,7 @@ void OpenedFile::open(const std::string& path) {
   }
 
   HostFormat format(nullptr, &sink_);
-  result_ = call_(kSelectorFileInfo, handle_, &format);
+  result_ = call_(kSelectorGetFileInfo, handle_, &format);
   info_.channels = format.channelCount;
   info_.sampleRate = format.sampleRate;
   info_.sampleFormatCode = format.sampleFormatCode;
@@ -85,7 +85,7 @@ void OpenedFile::close() {
   if (handle_ == 0) return;
   const std::uint64_t handle = handle_;
   handle_ = 0;
-  call_(kSelectorClose, handle, nullptr);
+  call_(kSelectorCloseHandle, handle, nullptr);
 }
 
 std::int32_t OpenedFile::sampleType() const {
@@ -206,7 +206,7 @@ std::int32_t OpenedFile::readStoredBytes(std::uint64_t byteOffset, std::int64_t 
   request.byteOffset = byteOffset;
   request.byteCount = byteCount;
   request.destination = out;
-  return call_(kSelectorReadStoredBytes, handle_, &request);
+  return call_(kSelectorReadStoredSamples, handle_, &request);
 }
 
 std::int32_t OpenedFile::readBlockBytes(std::int32_t index, std::int64_t offset, std::int64_t length, void* out) {
@@ -216,7 +216,7 @@ std::int32_t OpenedFile::readBlockBytes(std::int32_t index, std::int64_t offset,
   request.offset = offset;
   request.length = length;
   request.destination = out;
-  return call_(kSelectorReadBlock, handle_, &request);
+  return call_(kSelectorReadMetadataBlock, handle_, &request);
 }
 
 }  // namespace varnhost

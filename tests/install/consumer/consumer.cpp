@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Describe request;
-  const std::int32_t described = entry(varnapi::kSelectorDescribe, 0, &request);
+  const std::int32_t described = entry(varnapi::kSelectorDescribePlugIn, 0, &request);
   const std::int32_t stopped = entry(varnapi::kSelectorShutDown, 0, nullptr);
   std::printf("results %d %d\n", described, stopped);
   dlclose(module);
