@@ -9,7 +9,7 @@
 #include "settings/VarnWavPrivateSettings.h"
 #include "wave/ChannelMask.h"
 #include "wave/FormatChunkEncoder.h"
-#include "wave/MetadataBlocks.h"
+#include "plugin/HostMetadataBlocks.h"
 
 namespace varn {
 
@@ -100,7 +100,7 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
   if (!created) return reportCreateFailure(created.error().code);
   std::unique_ptr<WaveFileWriter> file = created.take();
 
-  if (!writeMetadataBlocks(*file, *format, false)) {
+  if (!writeHostMetadataBlocks(*file, *format, false)) {
     showLocalized(kWriteStartMetadataKey);
     return kResultFailed;  // the file closes with its header as it stands
   }

@@ -44,12 +44,12 @@ struct BlockCopy {
 // read stops the copy at once.
 enum class CopyOutcome { kCopied, kWriteFailed, kReadFailed };
 
-CopyOutcome copyBlockBytes(WaveFileWriter& file, varnapi::HostAudioFormat& format, std::int32_t index,
+CopyOutcome copyBlockBytes(WaveFileWriter& file, MetadataBlockSource& source, std::int32_t index,
                            const BlockCopy& copy, std::vector<std::byte>& buffer) {
   std::int64_t done = 0;
   while (done < copy.length) {
     const std::int64_t piece = std::min<std::int64_t>(copy.length - done, static_cast<std::int64_t>(buffer.size()));
-    if (!format.getMetadataBlockBytes(index, buffer.data(), copy.offset + done, piece)) return CopyOutcome::kReadFailed;
+    if (!source.blockBytes(index, buffer.data(), copy.offset + done, piece)) return CopyOutcome::kReadFailed;
     if (!file.writeChunkBytes(buffer.data(), static_cast<std::uint32_t>(piece))) return CopyOutcome::kWriteFailed;
     done += piece;
   }
@@ -57,7 +57,7 @@ CopyOutcome copyBlockBytes(WaveFileWriter& file, varnapi::HostAudioFormat& forma
 }
 
 // Writes one block; false when it could not be written as it should. `readFailed` asks the pass to stop.
-bool writeBlock(WaveFileWriter& file, varnapi::HostAudioFormat& format, std::int32_t index, BlockKind kind,
+bool writeBlock(WaveFileWriter& file, MetadataBlockSource& source, std::int32_t index, BlockKind kind,
                 std::int64_t size, bool& readFailed) {
   BlockCopy copy;
   if (kind == BlockKind::kXmp) {
@@ -66,7 +66,7 @@ bool writeBlock(WaveFileWriter& file, varnapi::HostAudioFormat& format, std::int
   } else {
     if (size > kMaxChunkPayload + kChunkHeaderSize) return false;
     std::array<std::byte, kChunkHeaderSize> header{};
-    if (!format.getMetadataBlockBytes(index, header.data(), 0, kChunkHeaderSize)) return false;
+    if (!source.blockBytes(index, header.data(), 0, kChunkHeaderSize)) return false;
     const auto id = readLE<std::uint32_t>(header, 0);
     if (isStructuralChunkId(id)) return false;
     // A block without an id is copied whole, its own header included.
@@ -78,7 +78,7 @@ bool writeBlock(WaveFileWriter& file, varnapi::HostAudioFormat& format, std::int
 
   std::vector<std::byte> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
       copy.length, 1, static_cast<std::int64_t>(kMetadataCopyBufferSize))));
-  const CopyOutcome outcome = copyBlockBytes(file, format, index, copy, buffer);
+  const CopyOutcome outcome = copyBlockBytes(file, source, index, copy, buffer);
   // The chunk's size says what was copied, also after a failed read.
   const bool ended = file.endChunk().ok();
   if (outcome == CopyOutcome::kReadFailed) {
@@ -90,28 +90,27 @@ bool writeBlock(WaveFileWriter& file, varnapi::HostAudioFormat& format, std::int
 
 }  // namespace
 
-bool writeMetadataBlocks(WaveFileWriter& file, varnapi::HostAudioFormat& format, bool atEnd) {
+WaveResult<> writeMetadataBlocks(WaveFileWriter& file, MetadataBlockSource& source, bool atEnd) {
   bool result = true;
-  const std::int32_t count = format.getMetadataBlockCount();
+  const std::int32_t count = source.blockCount();
   for (std::int32_t index = 0; index < count; ++index) {
-    std::array<char, varnapi::HostAudioFormat::kMetadataTypeTextSize> typeText{};
-    std::int64_t size = 0;
-    double placement = 0.0;
-    if (!format.getMetadataBlockInfo(index, typeText.data(), &size, &placement)) continue;
-    typeText.back() = '\0';  // the host's text need not be terminated within its buffer
+    MetadataBlockSource::BlockInfo info;
+    if (!source.blockInfo(index, info)) continue;
     // A NaN placement compares false both ways; it belongs to the end, like every placement not below 0.5.
-    const bool belongsAtEnd = !(placement < kAtEndPlacement);
+    const bool belongsAtEnd = !(info.placement < kAtEndPlacement);
     if (belongsAtEnd != atEnd) continue;
 
-    const BlockKind kind = blockKind(typeText.data());
+    const BlockKind kind = blockKind(info.type.c_str());
+    const std::int64_t size = info.size;
     if (kind == BlockKind::kOther || (kind == BlockKind::kPreservedChunk && size <= kChunkHeaderSize)) continue;
 
     bool readFailed = false;
     // Once a block fails, the pass has failed, even if later blocks are written.
-    if (!writeBlock(file, format, index, kind, size, readFailed)) result = false;
-    if (readFailed) return false;
+    if (!writeBlock(file, source, index, kind, size, readFailed)) result = false;
+    if (readFailed) return waveError(kWaveWriteFailed);
   }
-  return result;
+  if (!result) return waveError(kWaveWriteFailed);
+  return {};
 }
 
 }  // namespace varn

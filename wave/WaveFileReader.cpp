@@ -31,33 +31,22 @@ std::uint32_t formatKindCode(std::int32_t formatKind) {
     case kFormatPCM:
     case kFormatFloat:
     case kFormatAmbisonicPCM:
-    case kFormatAmbisonicFloat:
-      return kWaveOk;
-    case kFormatMSADPCM:
-      return kWaveFormatADPCM;
-    case kFormatIMAADPCM:
-      return kWaveFormatIMADVIADPCM;
-    case kFormatALaw:
-      return kWaveFormatALAW;
-    case kFormatMuLaw:
-      return kWaveFormatMULAW;
-    case kFormatGSM610:
-      return kWaveFormatGSM;
-    default:
-      return kWaveFormatUnknown;
+    case kFormatAmbisonicFloat: return kWaveOk;
+    case kFormatMSADPCM: return kWaveFormatADPCM;
+    case kFormatIMAADPCM: return kWaveFormatIMADVIADPCM;
+    case kFormatALaw: return kWaveFormatALAW;
+    case kFormatMuLaw: return kWaveFormatMULAW;
+    case kFormatGSM610: return kWaveFormatGSM;
+    default: return kWaveFormatUnknown;
   }
 }
 
 std::uint32_t formatStatusCode(std::int32_t status) {
   switch (status) {
-    case kFormatDecoded:
-      return kWaveOk;
-    case kFormatNoChunk:
-      return kWaveNoFormatInfo;
-    case kFormatChunkTooLarge:
-      return kWaveFormatChunkTooLarge;
-    default:
-      return kWaveInvalidFormat;
+    case kFormatDecoded: return kWaveOk;
+    case kFormatNoChunk: return kWaveNoFormatInfo;
+    case kFormatChunkTooLarge: return kWaveFormatChunkTooLarge;
+    default: return kWaveInvalidFormat;
   }
 }
 
@@ -81,7 +70,7 @@ void fillChunkLists(WaveFileReader& file, const ChunkTable& chunks) {
 }
 
 std::unique_ptr<WaveFileReader> buildWaveFileReader(const tovcore::File& source, const WaveFormat& format,
-                                        const ChunkTable& chunks, bool openMode) {
+                                                    const ChunkTable& chunks, bool openMode) {
   auto file = std::make_unique<WaveFileReader>();
   file->file = source;
   file->format = format;

@@ -35,7 +35,7 @@ class WaveFileReader {
   bool singleDataChunk = true;
   ChunkTable dataChunks;
   std::vector<std::uint64_t> dataChunkEnds;  // end of each data chunk within the sample data: the running sums
-  ChunkTable otherChunks;  // every chunk but "fmt ", "data", "ds64", "JUNK", "JUNQ", "FLLR"
+  ChunkTable otherChunks;                    // every chunk but "fmt ", "data", "ds64", "JUNK", "JUNQ", "FLLR"
   tovcore::File file;
   std::unique_ptr<tovcore::IPlatformByteStream> readStream;
   bool openMode = false;  // selects stream flag 2 instead of 1

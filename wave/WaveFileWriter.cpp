@@ -36,12 +36,8 @@ bool buildWriteFormat(std::uint32_t sampleRate, std::uint32_t channelCount, std:
   wf.largeFileMode = reserveForRF64 ? kLargeFileReserveRF64 : kLargeFileSplitDataChunks;
   const bool ambisonic = !channelLabels.empty() && channelLabels.front() == kLabelAmbisonicW;
   switch (sampleClass) {
-    case kSampleClassInteger:
-      wf.formatKind = ambisonic ? kFormatAmbisonicPCM : kFormatPCM;
-      break;
-    case kSampleClassFloat:
-      wf.formatKind = ambisonic ? kFormatAmbisonicFloat : kFormatFloat;
-      break;
+    case kSampleClassInteger: wf.formatKind = ambisonic ? kFormatAmbisonicPCM : kFormatPCM; break;
+    case kSampleClassFloat: wf.formatKind = ambisonic ? kFormatAmbisonicFloat : kFormatFloat; break;
     case kSampleClassLegacy16_8:
       wf.formatKind = kFormatPCM;
       wf.extraFormatBytes = {0x01, 0x00};  // marks a float layout inside an integer PCM chunk
@@ -51,8 +47,7 @@ bool buildWriteFormat(std::uint32_t sampleRate, std::uint32_t channelCount, std:
       wf.bytesPerSample = 4;  // 24 bits in a 4-byte container is what marks this layout
       wf.bitsPerSample = 24;
       break;
-    default:
-      return false;
+    default: return false;
   }
   wf.validBits = wf.bitsPerSample;
   return true;
@@ -197,11 +192,10 @@ std::uint64_t WaveFileWriter::framesWritten() const {
 
 WaveResult<> WaveFileWriter::completeFile() {
   if (!chunks_.isOpen()) return waveError(kWaveWriteRefused);
-  const WaveResult<> closed =
-      catchStreamFailures(kWaveWriteFailed, [&]() -> WaveResult<> {
-        chunks_.closeWriter(framesWritten());
-        return {};
-      });
+  const WaveResult<> closed = catchStreamFailures(kWaveWriteFailed, [&]() -> WaveResult<> {
+    chunks_.closeWriter(framesWritten());
+    return {};
+  });
   if (!closed) return closed;
   // A file that lost a block takes no other file's place, even when the host finishes it all the same.
   if (destination_.replaces() && sampleBytesLost_) return waveError(kWaveWriteFailed);

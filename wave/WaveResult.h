@@ -16,7 +16,7 @@ template <typename T = Done>
 class [[nodiscard]] WaveResult {
  public:
   WaveResult() = default;
-  WaveResult(T value) : value_(std::move(value)) {}                // NOLINT: a value reads as success
+  WaveResult(T value) : value_(std::move(value)) {}                     // NOLINT: a value reads as success
   WaveResult(const WaveError& error) : failed_(true), error_(error) {}  // NOLINT: an error reads as failure
 
   bool ok() const { return !failed_; }

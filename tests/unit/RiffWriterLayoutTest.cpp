@@ -10,7 +10,7 @@
 #include "TestFiles.h"
 #include "host/HostObjects.h"
 #include "wave/LittleEndian.h"
-#include "wave/MetadataBlocks.h"
+#include "plugin/HostMetadataBlocks.h"
 
 namespace varntest {
 namespace {
@@ -288,11 +288,11 @@ TEST(RiffWriterLayout, FinishingWithAndWithoutTrailingMetadata) {
     const auto path = dir.path("m.wav");
     auto file = createFile(path);
     ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(varn::writeMetadataBlocks(*file, format, false));
+    ASSERT_TRUE(varn::writeHostMetadataBlocks(*file, format, false));
     writeAll(*file, 0, samples);
     ASSERT_TRUE(file->endDataChunk());
     if (trailing) {
-      ASSERT_TRUE(varn::writeMetadataBlocks(*file, format, true));
+      ASSERT_TRUE(varn::writeHostMetadataBlocks(*file, format, true));
     }
     ASSERT_TRUE(file->completeFile());
     WavBuilder expected;

@@ -10,7 +10,7 @@
 #include "RiffWriterFixture.h"
 #include "TestFiles.h"
 #include "host/HostObjects.h"
-#include "wave/MetadataBlocks.h"
+#include "plugin/HostMetadataBlocks.h"
 
 namespace varntest {
 namespace {
@@ -60,7 +60,7 @@ PassResult runPass(varnhost::HostFormat& format, bool atEnd) {
   if (atEnd) {
     EXPECT_TRUE(file->endDataChunk());
   }
-  const bool result = varn::writeMetadataBlocks(*file, format, atEnd);
+  const bool result = varn::writeHostMetadataBlocks(*file, format, atEnd);
   EXPECT_TRUE(file->completeFile());
   const Bytes bytes = readFile(path);
   WavBuilder before;
