@@ -28,7 +28,9 @@ std::int32_t VarnWavInterface::finishWriting(WaveFileWrapper* handle, std::uint8
   if (file != nullptr && file->endDataChunk()) {
     // A block the host gave that did not reach the file fails the export, as it does before the data; the
     // file's sizes still describe the chunks written whole.
-    if (skipTrailingMetadata == 0 && format != nullptr) trailingWritten = writeHostMetadataBlocks(*file, *format, true);
+    if (skipTrailingMetadata == 0 && format != nullptr) {
+      trailingWritten = writeHostMetadataBlocks(*file, *format, true);
+    }
     completed = file->completeFile().ok();
   }
   owned.reset();
