@@ -8,9 +8,9 @@ namespace varn {
 namespace {
 
 // The keys of the settings text; they live as long as the library.
-const tovcore::UString kKeyCompression = u"Compression";
-const tovcore::UString kKeySampleType = u"SampleType";
-const tovcore::UString kKeyLargeFileSupport = u"LargeFileSupport";
+const tovcore::UString kSettingsKeyCompression = u"Compression";
+const tovcore::UString kSettingsKeySampleType = u"SampleType";
+const tovcore::UString kSettingsKeyLargeFileSupport = u"LargeFileSupport";
 
 constexpr const char* kUnknownSampleTypeKey =
     "$$$/VarnWAV/VarnWavPrivateSettings/SampleType/Unknown=Unknown Sample Type";
@@ -34,9 +34,9 @@ bool VarnWavPrivateSettings::isSampleTypeSelectable(std::uint32_t candidate) con
 
 tovcore::UString VarnWavPrivateSettings::toSettingsText() const {
   SettingsDictionary dictionary;
-  dictionary.setInteger(kKeyCompression, compression_);
-  dictionary.setInteger(kKeySampleType, sampleType_);
-  dictionary.setInteger(kKeyLargeFileSupport, largeFileSupport_);
+  dictionary.setInteger(kSettingsKeyCompression, compression_);
+  dictionary.setInteger(kSettingsKeySampleType, sampleType_);
+  dictionary.setInteger(kSettingsKeyLargeFileSupport, largeFileSupport_);
   return dictionary.writeText();
 }
 
@@ -46,9 +46,9 @@ bool VarnWavPrivateSettings::fromSettingsText(const tovcore::UString& text) {
   dictionary.parseText(text);
   // Samples are always stored uncompressed, whatever an old or foreign text says.
   std::int32_t ignored = 0;
-  if (dictionary.getInteger(kKeyCompression, ignored)) compression_ = 0;
-  dictionary.getInteger(kKeySampleType, sampleType_);
-  dictionary.getInteger(kKeyLargeFileSupport, largeFileSupport_);
+  if (dictionary.getInteger(kSettingsKeyCompression, ignored)) compression_ = 0;
+  dictionary.getInteger(kSettingsKeySampleType, sampleType_);
+  dictionary.getInteger(kSettingsKeyLargeFileSupport, largeFileSupport_);
   return true;
 }
 

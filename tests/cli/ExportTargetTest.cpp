@@ -15,11 +15,11 @@ TEST(ExportTarget, EveryTypeSurvivesReconcilingWithItsCode) {
     EXPECT_EQ(reconciledSampleType(type, formatCodeKeeping(type)), type) << type;
   }
   // 20-bit integer has no host code of its own: the 24-bit code would make it 24-bit.
-  EXPECT_EQ(formatCodeKeeping(30), kFormatCodeUnspecified);
-  EXPECT_EQ(reconciledSampleType(30, kFormatCode24Bit), 20);
+  EXPECT_EQ(formatCodeKeeping(30), kHostFormatUnspecified);
+  EXPECT_EQ(reconciledSampleType(30, kHostFormat24Bit), 20);
   // An unknown type reaches the plug-in unchanged, so that the plug-in refuses it.
-  EXPECT_EQ(formatCodeKeeping(99), kFormatCodeUnspecified);
-  EXPECT_EQ(reconciledSampleType(99, kFormatCodeFloat), 1);
+  EXPECT_EQ(formatCodeKeeping(99), kHostFormatUnspecified);
+  EXPECT_EQ(reconciledSampleType(99, kHostFormatFloat32), 1);
 }
 
 struct TextCase {
@@ -42,33 +42,33 @@ TEST(ExportTarget, SettingsTextEdits) {
       {"a value beyond i32 is no number", u"SampleType:0:2147483648;", u"SampleType:0:2147483648;SampleType:0:40;"},
   };
   for (const TextCase& c : cases) {
-    EXPECT_EQ(withSettingsInteger(c.before, kSettingsSampleType, 40), c.after) << c.what;
-    EXPECT_EQ(settingsInteger(withSettingsInteger(c.before, kSettingsSampleType, 40), kSettingsSampleType), 40)
+    EXPECT_EQ(withSettingsInteger(c.before, kSettingsKeySampleType, 40), c.after) << c.what;
+    EXPECT_EQ(settingsInteger(withSettingsInteger(c.before, kSettingsKeySampleType, 40), kSettingsKeySampleType), 40)
         << c.what;
   }
-  EXPECT_EQ(settingsInteger(u"SampleType:0:-2147483648;", kSettingsSampleType), -2147483647 - 1);
-  EXPECT_EQ(settingsInteger(u"SampleType:0:-;SampleType:0:;", kSettingsSampleType), std::nullopt);
+  EXPECT_EQ(settingsInteger(u"SampleType:0:-2147483648;", kSettingsKeySampleType), -2147483647 - 1);
+  EXPECT_EQ(settingsInteger(u"SampleType:0:-;SampleType:0:;", kSettingsKeySampleType), std::nullopt);
 }
 
 TEST(ExportTarget, ChoosingAndKeeping) {
   ExportTarget target;
   target.chooseSampleType(30);
-  target.chooseLargeFileSupport(kLargeFileChunks);
+  target.chooseLargeFileSupport(kMultipleDataChunks);
   EXPECT_EQ(target.settingsText, u"SampleType:0:30;LargeFileSupport:0:1;");
-  EXPECT_EQ(target.formatCode, kFormatCodeUnspecified);
+  EXPECT_EQ(target.formatCode, kHostFormatUnspecified);
   EXPECT_EQ(target.sampleType(), 30);
 
   // What the plug-in reports for a 20-bit file: its type in the text, the 24-bit code.
-  ExportTarget reported{u"Compression:0:0;LargeFileSupport:0:0;SampleType:0:30;", kFormatCode24Bit};
+  ExportTarget reported{u"Compression:0:0;LargeFileSupport:0:0;SampleType:0:30;", kHostFormat24Bit};
   EXPECT_EQ(reported.sampleType(), 20);
   reported.keepSettingsSampleType();
   EXPECT_EQ(reported.sampleType(), 30);
   // A 16-bit file's report is consistent already and stays as it is.
-  ExportTarget sixteen{u"SampleType:0:40;", kFormatCode16Bit};
+  ExportTarget sixteen{u"SampleType:0:40;", kHostFormat16Bit};
   sixteen.keepSettingsSampleType();
-  EXPECT_EQ(sixteen.formatCode, kFormatCode16Bit);
+  EXPECT_EQ(sixteen.formatCode, kHostFormat16Bit);
   // Without an entry the plug-in assumes 32-bit float, which the host's 16-bit code overrules.
-  EXPECT_EQ((ExportTarget{u"", kFormatCode16Bit}.sampleType()), 40);
+  EXPECT_EQ((ExportTarget{u"", kHostFormat16Bit}.sampleType()), 40);
 }
 
 TEST(ExportTarget, DefaultLabels) {

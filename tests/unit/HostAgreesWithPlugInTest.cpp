@@ -46,14 +46,14 @@ TEST(HostAgreesWithPlugIn, TheCodeThatKeepsEachTypeIsTheOneThePlugInAnnounces) {
     const std::int32_t code = varnhost::formatCodeKeeping(row.type);
     EXPECT_EQ(pluginReconciled(row.type, code), row.type) << "type " << row.type;
     // 20-bit integer alone travels without a code: under its announced 24-bit code it would become 24-bit.
-    if (code != varnhost::kFormatCodeUnspecified) {
+    if (code != varnhost::kHostFormatUnspecified) {
       EXPECT_EQ(code, row.hostFormatCode) << "type " << row.type;
     } else {
       EXPECT_EQ(row.type, varn::kSInt20);
     }
   }
   for (const std::int32_t outside : {0, 4, 62, 99, -1}) {
-    EXPECT_EQ(varnhost::formatCodeKeeping(outside), varnhost::kFormatCodeUnspecified) << outside;
+    EXPECT_EQ(varnhost::formatCodeKeeping(outside), varnhost::kHostFormatUnspecified) << outside;
   }
 }
 

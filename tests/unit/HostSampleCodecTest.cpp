@@ -36,28 +36,28 @@ struct CodecCase {
 // Values that the convention maps both ways: decoding the bytes gives the sample, encoding the sample gives
 // the bytes.
 const std::vector<CodecCase> kExactCases = {
-    {"u8 lowest", kTypeU8, bytes({0x00}), -1.0f},
-    {"u8 one above lowest", kTypeU8, bytes({0x01}), -127.0f / 128.0f},
-    {"u8 zero", kTypeU8, bytes({0x80}), 0.0f},
-    {"u8 one below zero", kTypeU8, bytes({0x7F}), -1.0f / 128.0f},
-    {"u8 highest", kTypeU8, bytes({0xFF}), 127.0f / 128.0f},
-    {"s16 lowest", kTypeS16, bytes({0x00, 0x80}), -1.0f},
-    {"s16 highest", kTypeS16, bytes({0xFF, 0x7F}), 32767.0f / 32768.0f},
-    {"s16 minus one", kTypeS16, bytes({0xFF, 0xFF}), -1.0f / 32768.0f},
-    {"s16 one", kTypeS16, bytes({0x01, 0x00}), 1.0f / 32768.0f},
-    {"s16 half", kTypeS16, bytes({0x00, 0x40}), 0.5f},
-    {"s24 lowest", kTypeS24, bytes({0x00, 0x00, 0x80}), -1.0f},
-    {"s24 highest", kTypeS24, bytes({0xFF, 0xFF, 0x7F}), 8388607.0f / 8388608.0f},
-    {"s24 minus one", kTypeS24, bytes({0xFF, 0xFF, 0xFF}), -0x1p-23f},
-    {"s24 negative half", kTypeS24, bytes({0x00, 0x00, 0xC0}), -0.5f},
-    {"s24 negative, low bytes set", kTypeS24, bytes({0x34, 0x12, 0xF0}), -1043916.0f / 8388608.0f},
-    {"s24 one", kTypeS24, bytes({0x01, 0x00, 0x00}), 0x1p-23f},
-    {"s20 lowest", kTypeS20, bytes({0x00, 0x00, 0x80}), -1.0f},
-    {"s20 highest", kTypeS20, bytes({0xF0, 0xFF, 0x7F}), 524287.0f / 524288.0f},
-    {"s20 minus one", kTypeS20, bytes({0xF0, 0xFF, 0xFF}), -0x1p-19f},
-    {"s20 one", kTypeS20, bytes({0x10, 0x00, 0x00}), 0x1p-19f},
-    {"f32 copied", kTypeF32, floatBytes(0.3f), 0.3f},
-    {"f32 beyond full scale", kTypeF32, floatBytes(-7.5f), -7.5f},
+    {"u8 lowest", kTypeUInt8, bytes({0x00}), -1.0f},
+    {"u8 one above lowest", kTypeUInt8, bytes({0x01}), -127.0f / 128.0f},
+    {"u8 zero", kTypeUInt8, bytes({0x80}), 0.0f},
+    {"u8 one below zero", kTypeUInt8, bytes({0x7F}), -1.0f / 128.0f},
+    {"u8 highest", kTypeUInt8, bytes({0xFF}), 127.0f / 128.0f},
+    {"s16 lowest", kTypeSInt16, bytes({0x00, 0x80}), -1.0f},
+    {"s16 highest", kTypeSInt16, bytes({0xFF, 0x7F}), 32767.0f / 32768.0f},
+    {"s16 minus one", kTypeSInt16, bytes({0xFF, 0xFF}), -1.0f / 32768.0f},
+    {"s16 one", kTypeSInt16, bytes({0x01, 0x00}), 1.0f / 32768.0f},
+    {"s16 half", kTypeSInt16, bytes({0x00, 0x40}), 0.5f},
+    {"s24 lowest", kTypeSInt24, bytes({0x00, 0x00, 0x80}), -1.0f},
+    {"s24 highest", kTypeSInt24, bytes({0xFF, 0xFF, 0x7F}), 8388607.0f / 8388608.0f},
+    {"s24 minus one", kTypeSInt24, bytes({0xFF, 0xFF, 0xFF}), -0x1p-23f},
+    {"s24 negative half", kTypeSInt24, bytes({0x00, 0x00, 0xC0}), -0.5f},
+    {"s24 negative, low bytes set", kTypeSInt24, bytes({0x34, 0x12, 0xF0}), -1043916.0f / 8388608.0f},
+    {"s24 one", kTypeSInt24, bytes({0x01, 0x00, 0x00}), 0x1p-23f},
+    {"s20 lowest", kTypeSInt20, bytes({0x00, 0x00, 0x80}), -1.0f},
+    {"s20 highest", kTypeSInt20, bytes({0xF0, 0xFF, 0x7F}), 524287.0f / 524288.0f},
+    {"s20 minus one", kTypeSInt20, bytes({0xF0, 0xFF, 0xFF}), -0x1p-19f},
+    {"s20 one", kTypeSInt20, bytes({0x10, 0x00, 0x00}), 0x1p-19f},
+    {"f32 copied", kTypeFloat32, floatBytes(0.3f), 0.3f},
+    {"f32 beyond full scale", kTypeFloat32, floatBytes(-7.5f), -7.5f},
 };
 
 std::vector<std::byte> encodeOne(std::int32_t type, float sample) {
@@ -80,34 +80,34 @@ TEST(HostSampleCodec, EncodesSamples) {
 
 TEST(HostSampleCodec, EncodingRoundsToNearestAndClamps) {
   const std::vector<CodecCase> cases = {
-      {"u8 full scale clamps", kTypeU8, bytes({0xFF}), 1.0f},
-      {"u8 beyond clamps", kTypeU8, bytes({0xFF}), 5.0f},
-      {"u8 below clamps", kTypeU8, bytes({0x00}), -1.5f},
-      {"u8 rounds up", kTypeU8, bytes({0x81}), 0.6f / 128.0f},
-      {"u8 rounds down", kTypeU8, bytes({0x80}), 0.4f / 128.0f},
-      {"u8 NaN is silence", kTypeU8, bytes({0x80}), kNaN},
-      {"s16 full scale clamps", kTypeS16, bytes({0xFF, 0x7F}), 1.0f},
-      {"s16 below clamps", kTypeS16, bytes({0x00, 0x80}), -1.0001f},
-      {"s16 rounds away from truncation", kTypeS16, bytes({0xFF, 0xFF}), -0.6f / 32768.0f},
-      {"s16 tie to even, down", kTypeS16, bytes({0x00, 0x00}), 0.5f / 32768.0f},
-      {"s16 tie to even, up", kTypeS16, bytes({0x02, 0x00}), 1.5f / 32768.0f},
-      {"s16 highest tie stays in range", kTypeS16, bytes({0xFF, 0x7F}), 32767.5f / 32768.0f},
-      {"s16 infinity", kTypeS16, bytes({0xFF, 0x7F}), std::numeric_limits<float>::infinity()},
-      {"s16 NaN", kTypeS16, bytes({0x00, 0x00}), kNaN},
-      {"s24 full scale clamps", kTypeS24, bytes({0xFF, 0xFF, 0x7F}), 1.0f},
-      {"s24 below clamps", kTypeS24, bytes({0x00, 0x00, 0x80}), -2.0f},
-      {"s24 rounds", kTypeS24, bytes({0xFE, 0xFF, 0xFF}), -1.7f * 0x1p-23f},
-      {"s24 tie to even, down", kTypeS24, bytes({0x00, 0x00, 0x00}), 0.5f * 0x1p-23f},
-      {"s24 tie to even, up", kTypeS24, bytes({0x02, 0x00, 0x00}), 1.5f * 0x1p-23f},
-      {"s24 negative tie to even", kTypeS24, bytes({0xFE, 0xFF, 0xFF}), -2.5f * 0x1p-23f},
-      {"s24 highest tie stays in range", kTypeS24, bytes({0xFF, 0xFF, 0x7F}), 8388607.5f * 0x1p-23f},
-      {"s24 infinity", kTypeS24, bytes({0xFF, 0xFF, 0x7F}), std::numeric_limits<float>::infinity()},
-      {"s24 negative infinity", kTypeS24, bytes({0x00, 0x00, 0x80}), -std::numeric_limits<float>::infinity()},
-      {"s24 NaN", kTypeS24, bytes({0x00, 0x00, 0x00}), kNaN},
-      {"s20 full scale clamps", kTypeS20, bytes({0xF0, 0xFF, 0x7F}), 1.0f},
-      {"s20 rounds to its own step", kTypeS20, bytes({0x20, 0x00, 0x00}), 1.6f * 0x1p-19f},
-      {"s20 below half a step is zero", kTypeS20, bytes({0x00, 0x00, 0x00}), 0.4f * 0x1p-19f},
-      {"s20 negative rounds", kTypeS20, bytes({0xE0, 0xFF, 0xFF}), -1.6f * 0x1p-19f},
+      {"u8 full scale clamps", kTypeUInt8, bytes({0xFF}), 1.0f},
+      {"u8 beyond clamps", kTypeUInt8, bytes({0xFF}), 5.0f},
+      {"u8 below clamps", kTypeUInt8, bytes({0x00}), -1.5f},
+      {"u8 rounds up", kTypeUInt8, bytes({0x81}), 0.6f / 128.0f},
+      {"u8 rounds down", kTypeUInt8, bytes({0x80}), 0.4f / 128.0f},
+      {"u8 NaN is silence", kTypeUInt8, bytes({0x80}), kNaN},
+      {"s16 full scale clamps", kTypeSInt16, bytes({0xFF, 0x7F}), 1.0f},
+      {"s16 below clamps", kTypeSInt16, bytes({0x00, 0x80}), -1.0001f},
+      {"s16 rounds away from truncation", kTypeSInt16, bytes({0xFF, 0xFF}), -0.6f / 32768.0f},
+      {"s16 tie to even, down", kTypeSInt16, bytes({0x00, 0x00}), 0.5f / 32768.0f},
+      {"s16 tie to even, up", kTypeSInt16, bytes({0x02, 0x00}), 1.5f / 32768.0f},
+      {"s16 highest tie stays in range", kTypeSInt16, bytes({0xFF, 0x7F}), 32767.5f / 32768.0f},
+      {"s16 infinity", kTypeSInt16, bytes({0xFF, 0x7F}), std::numeric_limits<float>::infinity()},
+      {"s16 NaN", kTypeSInt16, bytes({0x00, 0x00}), kNaN},
+      {"s24 full scale clamps", kTypeSInt24, bytes({0xFF, 0xFF, 0x7F}), 1.0f},
+      {"s24 below clamps", kTypeSInt24, bytes({0x00, 0x00, 0x80}), -2.0f},
+      {"s24 rounds", kTypeSInt24, bytes({0xFE, 0xFF, 0xFF}), -1.7f * 0x1p-23f},
+      {"s24 tie to even, down", kTypeSInt24, bytes({0x00, 0x00, 0x00}), 0.5f * 0x1p-23f},
+      {"s24 tie to even, up", kTypeSInt24, bytes({0x02, 0x00, 0x00}), 1.5f * 0x1p-23f},
+      {"s24 negative tie to even", kTypeSInt24, bytes({0xFE, 0xFF, 0xFF}), -2.5f * 0x1p-23f},
+      {"s24 highest tie stays in range", kTypeSInt24, bytes({0xFF, 0xFF, 0x7F}), 8388607.5f * 0x1p-23f},
+      {"s24 infinity", kTypeSInt24, bytes({0xFF, 0xFF, 0x7F}), std::numeric_limits<float>::infinity()},
+      {"s24 negative infinity", kTypeSInt24, bytes({0x00, 0x00, 0x80}), -std::numeric_limits<float>::infinity()},
+      {"s24 NaN", kTypeSInt24, bytes({0x00, 0x00, 0x00}), kNaN},
+      {"s20 full scale clamps", kTypeSInt20, bytes({0xF0, 0xFF, 0x7F}), 1.0f},
+      {"s20 rounds to its own step", kTypeSInt20, bytes({0x20, 0x00, 0x00}), 1.6f * 0x1p-19f},
+      {"s20 below half a step is zero", kTypeSInt20, bytes({0x00, 0x00, 0x00}), 0.4f * 0x1p-19f},
+      {"s20 negative rounds", kTypeSInt20, bytes({0xE0, 0xFF, 0xFF}), -1.6f * 0x1p-19f},
   };
   for (const CodecCase& c : cases) EXPECT_EQ(encodeOne(c.type, c.sample), c.stored) << c.label;
 }
@@ -115,7 +115,7 @@ TEST(HostSampleCodec, EncodingRoundsToNearestAndClamps) {
 TEST(HostSampleCodec, S20KeepsTheLowNibbleClear) {
   for (int i = 0; i < 1000; ++i) {
     const float sample = static_cast<float>(i - 500) / 499.37f;
-    EXPECT_EQ(std::to_integer<int>(encodeOne(kTypeS20, sample)[0]) & 0x0F, 0) << sample;
+    EXPECT_EQ(std::to_integer<int>(encodeOne(kTypeSInt20, sample)[0]) & 0x0F, 0) << sample;
   }
 }
 
@@ -127,8 +127,8 @@ TEST(HostSampleCodec, EveryStoredValueRoundTrips) {
     std::int64_t first, last, step;
     std::uint32_t shift;
   };
-  for (const Range& r : {Range{kTypeU8, 0, 255, 1, 0}, Range{kTypeS16, -32768, 32767, 1, 0},
-                         Range{kTypeS24, -8388608, 8388607, 257, 0}, Range{kTypeS20, -524288, 524287, 3, 4}}) {
+  for (const Range& r : {Range{kTypeUInt8, 0, 255, 1, 0}, Range{kTypeSInt16, -32768, 32767, 1, 0},
+                         Range{kTypeSInt24, -8388608, 8388607, 257, 0}, Range{kTypeSInt20, -524288, 524287, 3, 4}}) {
     const std::uint32_t width = hostCodedBytesPerSample(r.type);
     std::vector<std::byte> stored;
     for (std::int64_t v = r.first;; v = std::min(v + r.step, r.last)) {
@@ -161,7 +161,7 @@ std::int64_t signedLE(const std::byte* at, std::uint32_t width) {
 TEST(HostSampleCodec, DecodesInterleavedFramesInOrder) {
   // More samples than one block of the loop, so that both the blocks and the remainder are checked; 3-byte
   // items load 4 bytes at a time except the last, which ends the buffer.
-  for (const std::int32_t type : {kTypeS16, kTypeS24}) {
+  for (const std::int32_t type : {kTypeSInt16, kTypeSInt24}) {
     const std::uint32_t width = hostCodedBytesPerSample(type);
     const std::int64_t full = std::int64_t{1} << (8 * width - 1);
     for (const std::size_t count : {1, 2, 53}) {
@@ -183,7 +183,7 @@ TEST(HostSampleCodec, EncodesOneChannelOfInterleavedFloats) {
   // 1 and 2 frames leave the 4-byte stores of 3-byte items no room before the last item; a guard byte after
   // the channel's items catches a store past the last one.
   const std::uint32_t channels = 3;
-  for (const std::int32_t type : {kTypeS16, kTypeS24}) {
+  for (const std::int32_t type : {kTypeSInt16, kTypeSInt24}) {
     const std::uint32_t width = hostCodedBytesPerSample(type);
     for (const std::size_t frames : {1, 2, 21}) {
       std::vector<float> interleaved(frames * channels);
@@ -219,13 +219,13 @@ TEST(HostSampleCodec, RefusesTypesItDoesNotCode) {
     EXPECT_EQ(encoded, std::vector<std::byte>(16, kUntouched));
   }
   std::vector<std::byte> encoded(4, kUntouched);
-  EXPECT_FALSE(encodeChannel(kTypeS16, samples, 1, 2, 2, encoded.data())) << "channel beyond the frame";
+  EXPECT_FALSE(encodeChannel(kTypeSInt16, samples, 1, 2, 2, encoded.data())) << "channel beyond the frame";
   EXPECT_EQ(encoded, std::vector<std::byte>(4, kUntouched));
 }
 
 TEST(HostSampleCodec, BytesPerSampleOfCodedTypes) {
   const std::vector<std::pair<std::int32_t, std::uint32_t>> cases = {
-      {kTypeU8, 1}, {kTypeS16, 2}, {kTypeS20, 3}, {kTypeS24, 3}, {kTypeF32, 4}};
+      {kTypeUInt8, 1}, {kTypeSInt16, 2}, {kTypeSInt20, 3}, {kTypeSInt24, 3}, {kTypeFloat32, 4}};
   for (const auto& [type, size] : cases) EXPECT_EQ(hostCodedBytesPerSample(type), size) << type;
 }
 

@@ -154,7 +154,7 @@ int encode(const GlobalOptions& options, const EncodeArgs& args) {
                      std::to_string(args.channels));
   }
   ExportTarget target;
-  target.chooseSampleType(kTypeF32);
+  target.chooseSampleType(kTypeFloat32);
   applyExportOptions(args.exportOptions, target);
   if (args.formatCode) target.formatCode = *args.formatCode;
 

@@ -43,7 +43,7 @@ void applyExportOptions(const ExportOptions& options, ExportTarget& target) {
     target.chooseSampleType(*type);
   }
   if (!options.largeFile.empty()) {
-    target.chooseLargeFileSupport(options.largeFile == "chunks" ? kLargeFileChunks : kLargeFileRF64);
+    target.chooseLargeFileSupport(options.largeFile == "chunks" ? kMultipleDataChunks : kRF64Format);
   }
 }
 

@@ -35,7 +35,7 @@ std::optional<double> secondsOf(const OpenedFileInfo& info) {
 
 // What the plug-in's settings text says of the data chunks, and the host's look at the header.
 ContainerFacts containerOf(const std::string& path, const OpenedFileInfo& info) {
-  return probeContainer(path, settingsInteger(info.settingsText, kSettingsLargeFileSupport).value_or(0) != 0);
+  return probeContainer(path, settingsInteger(info.settingsText, kSettingsKeyLargeFileSupport).value_or(0) != 0);
 }
 
 // A file name need not be UTF-8 (nor a message that quotes it); JSON text must be, so stray bytes show as U+FFFD.

@@ -58,7 +58,7 @@ int tone(const GlobalOptions& options, const ToneArgs& args) {
   if (session.call(kSelectorGetDefaultFormat, 0, &proposed) != 0) {
     proposed.sampleRate = kFallbackRate;
     proposed.channelCount = kFallbackChannels;
-    proposed.sampleFormatCode = kFormatCode16Bit;
+    proposed.sampleFormatCode = kHostFormat16Bit;
   }
   ExportTarget target;
   target.formatCode = proposed.sampleFormatCode;

@@ -29,8 +29,8 @@ void deinterleave(const std::byte* interleaved, std::uint64_t frames, std::uint3
 }
 
 bool isIntegerType(std::int32_t type) {
-  return type == kTypeU8 || type == kTypeS16 || type == kTypeS20 || type == kTypeS24 || type == kTypeS32 ||
-         type == kTypeS64;
+  return type == kTypeUInt8 || type == kTypeSInt16 || type == kTypeSInt20 || type == kTypeSInt24 ||
+         type == kTypeSInt32 || type == kTypeSInt64;
 }
 
 // Written so that the compiler vectorises it: one compare and add per sample, no branch, counted in runs of a
@@ -153,7 +153,7 @@ void ExportSession::prepareFloat(Block& block, const float* interleaved, std::ui
   block.clipped_ = isIntegerType(sampleType_) ? countBeyondFullScale(interleaved, frames * channels_) : 0;
   block.buffers_.resize(channels_);
   // 32-bit float is its own stored encoding, and the float the plug-in converts from: mono needs no copy.
-  const bool plainFloat = !hostEncodes_ || sampleType_ == kTypeF32;
+  const bool plainFloat = !hostEncodes_ || sampleType_ == kTypeFloat32;
   if (plainFloat && channels_ == 1) {
     block.buffers_[0] = interleaved;
     return;

@@ -8,11 +8,11 @@ namespace varnhost {
 
 namespace {
 
-constexpr std::int32_t kDefaultSampleType = kTypeF32;  // what the plug-in assumes without an entry
+constexpr std::int32_t kDefaultSampleType = kTypeFloat32;  // what the plug-in assumes without an entry
 
 bool isWideType(std::int32_t type) {
-  return type == kTypeF32 || type == kTypeLegacy16 || type == kTypeLegacy24 || type == kTypeS32 ||
-         type == kTypeF64 || type == kTypeS64;
+  return type == kTypeFloat32 || type == kTypeFloat3232768 || type == kTypeFloat328388608 || type == kTypeSInt32 ||
+         type == kTypeFloat64 || type == kTypeSInt64;
 }
 
 // Decimal digits with an optional leading "-", within i32: the only numbers the plug-in's reader takes.
@@ -74,14 +74,14 @@ std::u16string decimal(std::int32_t value) {
 
 std::int32_t reconciledSampleType(std::int32_t type, std::int32_t formatCode) {
   switch (formatCode) {
-    case kFormatCode8Bit:
-      return kTypeU8;
-    case kFormatCode16Bit:
-      return kTypeS16;
-    case kFormatCode24Bit:
-      return kTypeS24;
-    case kFormatCodeFloat:
-      return isWideType(type) ? type : kTypeF32;
+    case kHostFormat8Bit:
+      return kTypeUInt8;
+    case kHostFormat16Bit:
+      return kTypeSInt16;
+    case kHostFormat24Bit:
+      return kTypeSInt24;
+    case kHostFormatFloat32:
+      return isWideType(type) ? type : kTypeFloat32;
     default:
       return type;
   }
@@ -89,14 +89,14 @@ std::int32_t reconciledSampleType(std::int32_t type, std::int32_t formatCode) {
 
 std::int32_t formatCodeKeeping(std::int32_t type) {
   switch (type) {
-    case kTypeU8:
-      return kFormatCode8Bit;
-    case kTypeS16:
-      return kFormatCode16Bit;
-    case kTypeS24:
-      return kFormatCode24Bit;
+    case kTypeUInt8:
+      return kHostFormat8Bit;
+    case kTypeSInt16:
+      return kHostFormat16Bit;
+    case kTypeSInt24:
+      return kHostFormat24Bit;
     default:
-      return isWideType(type) ? kFormatCodeFloat : kFormatCodeUnspecified;
+      return isWideType(type) ? kHostFormatFloat32 : kHostFormatUnspecified;
   }
 }
 
@@ -125,21 +125,21 @@ std::u16string withSettingsInteger(const std::u16string& text, std::u16string_vi
 }
 
 std::int32_t ExportTarget::sampleType() const {
-  return reconciledSampleType(settingsInteger(settingsText, kSettingsSampleType).value_or(kDefaultSampleType),
+  return reconciledSampleType(settingsInteger(settingsText, kSettingsKeySampleType).value_or(kDefaultSampleType),
                               formatCode);
 }
 
 void ExportTarget::chooseSampleType(std::int32_t type) {
-  settingsText = withSettingsInteger(settingsText, kSettingsSampleType, type);
+  settingsText = withSettingsInteger(settingsText, kSettingsKeySampleType, type);
   formatCode = formatCodeKeeping(type);
 }
 
 void ExportTarget::chooseLargeFileSupport(std::int32_t mode) {
-  settingsText = withSettingsInteger(settingsText, kSettingsLargeFileSupport, mode);
+  settingsText = withSettingsInteger(settingsText, kSettingsKeyLargeFileSupport, mode);
 }
 
 void ExportTarget::keepSettingsSampleType() {
-  const std::int32_t wanted = settingsInteger(settingsText, kSettingsSampleType).value_or(kDefaultSampleType);
+  const std::int32_t wanted = settingsInteger(settingsText, kSettingsKeySampleType).value_or(kDefaultSampleType);
   if (reconciledSampleType(wanted, formatCode) != wanted) formatCode = formatCodeKeeping(wanted);
 }
 

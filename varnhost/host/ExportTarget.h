@@ -17,21 +17,22 @@
 
 namespace varnhost {
 
-inline constexpr std::int32_t kFormatCodeUnspecified = 0;  // no code of the host's: the plug-in keeps its text
-inline constexpr std::int32_t kFormatCode8Bit = varnapi::kHostFormat8Bit;
-inline constexpr std::int32_t kFormatCode16Bit = varnapi::kHostFormat16Bit;
-inline constexpr std::int32_t kFormatCode24Bit = varnapi::kHostFormat24Bit;
-inline constexpr std::int32_t kFormatCodeFloat = varnapi::kHostFormatFloat32;
+inline constexpr std::int32_t kHostFormatUnspecified = 0;  // no code of the host's: the plug-in keeps its text
+using varnapi::kHostFormat16Bit;
+using varnapi::kHostFormat24Bit;
+using varnapi::kHostFormat8Bit;
+using varnapi::kHostFormatFloat32;
 
-inline constexpr std::u16string_view kSettingsSampleType = u"SampleType";
-inline constexpr std::u16string_view kSettingsLargeFileSupport = u"LargeFileSupport";
+inline constexpr std::u16string_view kSettingsKeySampleType = u"SampleType";
+inline constexpr std::u16string_view kSettingsKeyLargeFileSupport = u"LargeFileSupport";
 
-inline constexpr std::int32_t kLargeFileRF64 = 0;
-inline constexpr std::int32_t kLargeFileChunks = 1;
+// The LargeFileSupport values of the settings text.
+inline constexpr std::int32_t kRF64Format = 0;
+inline constexpr std::int32_t kMultipleDataChunks = 1;
 
 struct ExportTarget {
   std::u16string settingsText;
-  std::int32_t formatCode = kFormatCodeFloat;
+  std::int32_t formatCode = kHostFormatFloat32;
 
   // The sample type the plug-in will write for this text and code.
   std::int32_t sampleType() const;

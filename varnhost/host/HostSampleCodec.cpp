@@ -17,16 +17,16 @@ struct NamedType {
 };
 
 constexpr std::array<NamedType, 10> kNames{{
-    {"u8", kTypeU8},
-    {"s16", kTypeS16},
-    {"s20", kTypeS20},
-    {"s24", kTypeS24},
-    {"s32", kTypeS32},
-    {"s64", kTypeS64},
-    {"f32", kTypeF32},
-    {"f64", kTypeF64},
-    {"legacy16", kTypeLegacy16},
-    {"legacy24", kTypeLegacy24},
+    {"u8", kTypeUInt8},
+    {"s16", kTypeSInt16},
+    {"s20", kTypeSInt20},
+    {"s24", kTypeSInt24},
+    {"s32", kTypeSInt32},
+    {"s64", kTypeSInt64},
+    {"f32", kTypeFloat32},
+    {"f64", kTypeFloat64},
+    {"legacy16", kTypeFloat3232768},
+    {"legacy24", kTypeFloat328388608},
 }};
 
 // The unsigned type as wide as an item; 3-byte items are held in a u32.
@@ -94,15 +94,15 @@ struct F32 {
 template <typename Pick, typename Result = decltype(std::declval<Pick&>().template operator()<U8>())>
 Result withItem(std::int32_t sampleType, Pick pick, std::type_identity_t<Result> none) {
   switch (sampleType) {
-    case kTypeU8:
+    case kTypeUInt8:
       return pick.template operator()<U8>();
-    case kTypeS16:
+    case kTypeSInt16:
       return pick.template operator()<S16>();
-    case kTypeS20:
+    case kTypeSInt20:
       return pick.template operator()<S20>();
-    case kTypeS24:
+    case kTypeSInt24:
       return pick.template operator()<S24>();
-    case kTypeF32:
+    case kTypeFloat32:
       return pick.template operator()<F32>();
     default:
       return none;

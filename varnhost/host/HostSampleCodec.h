@@ -24,16 +24,16 @@ namespace varnhost {
 
 // The sample type numbers of the plug-in's settings text.
 enum HostSampleType : std::int32_t {
-  kTypeF32 = 1,
-  kTypeLegacy16 = 2,
-  kTypeLegacy24 = 3,
-  kTypeS32 = 10,
-  kTypeS24 = 20,
-  kTypeS20 = 30,
-  kTypeS16 = 40,
-  kTypeU8 = 50,
-  kTypeF64 = 60,
-  kTypeS64 = 61,
+  kTypeFloat32 = 1,
+  kTypeFloat3232768 = 2,
+  kTypeFloat328388608 = 3,
+  kTypeSInt32 = 10,
+  kTypeSInt24 = 20,
+  kTypeSInt20 = 30,
+  kTypeSInt16 = 40,
+  kTypeUInt8 = 50,
+  kTypeFloat64 = 60,
+  kTypeSInt64 = 61,
 };
 
 // "u8 s16 s20 s24 s32 s64 f32 f64 legacy16 legacy24" (exactly, lower case) or a decimal number in the i32

@@ -89,17 +89,17 @@ void OpenedFile::close() {
 }
 
 std::int32_t OpenedFile::sampleType() const {
-  return settingsInteger(info_.settingsText, kSettingsSampleType).value_or(0);
+  return settingsInteger(info_.settingsText, kSettingsKeySampleType).value_or(0);
 }
 
 std::int32_t OpenedFile::storedSampleType() const {
   // Under each of its codes the host keeps one stored type, the one the plug-in reconciles a float record to.
   switch (info_.sampleFormatCode) {
-    case kFormatCode8Bit:
-    case kFormatCode16Bit:
-    case kFormatCode24Bit:
-    case kFormatCodeFloat:
-      return reconciledSampleType(kTypeF32, info_.sampleFormatCode);
+    case kHostFormat8Bit:
+    case kHostFormat16Bit:
+    case kHostFormat24Bit:
+    case kHostFormatFloat32:
+      return reconciledSampleType(kTypeFloat32, info_.sampleFormatCode);
     default:
       return 0;
   }
