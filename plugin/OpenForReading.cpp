@@ -13,9 +13,9 @@ namespace varn {
 
 namespace {
 
-constexpr char kGeneralOpen[] =
+constexpr const char* kGeneralOpenKey =
     "$$$/VarnPlugIns/VarnWav/GeneralOpen=General error attempting to open file using VarnWav plug-in.";
-constexpr char kFormatBitFormat[] = "$$$/VarnPlugIns/VarnWav/FormatBitFormat=Unsupported bit depth or format.";
+constexpr const char* kFormatBitFormatKey = "$$$/VarnPlugIns/VarnWav/FormatBitFormat=Unsupported bit depth or format.";
 
 // Unsigned 32-bit on purpose: the host expects the product to wrap rather than saturate.
 std::uint32_t bitRateOf(const WaveFileReader& file) {
@@ -69,14 +69,14 @@ std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest* request)
   const tovcore::UString path = requestedPath != nullptr ? requestedPath : u"";
   WaveResult<std::unique_ptr<WaveFileReader>> opened = openWaveFileForReading(path, false);
   if (!opened) {
-    showLocalized(kGeneralOpen);
+    showLocalized(kGeneralOpenKey);
     reportWaveError(opened.error());
     return kResultFailed;
   }
   std::unique_ptr<WaveFileReader> file = opened.take();
   const std::int32_t sampleType = sampleTypeOf(*file);
   if (sampleType == kSampleTypeNone) {
-    showLocalized(kFormatBitFormat);
+    showLocalized(kFormatBitFormatKey);
     return kResultUnsupportedFormat;
   }
   auto wrapper = std::make_unique<WaveFileWrapper>();

@@ -29,9 +29,10 @@ constexpr std::array<ErrorMessage, 11> kErrorMessages{{
     {kWaveFormatGSM, "$$$/VarnPlugIns/VarnWav/FormatGSM=Unsupported compressed format: GSM 6.10."},
 }};
 
-constexpr char kFormatUnknownNamedKey[] =
+constexpr const char* kFormatUnknownNamedKey =
     "$$$/VarnPlugIns/VarnWav/FormatUnknownDesc=Unsupported or unknown format, code @0: @1";
-constexpr char kFormatUnknownKey[] = "$$$/VarnPlugIns/VarnWav/FormatUnknown=Unsupported or unknown format, code @0.";
+constexpr const char* kFormatUnknownKey =
+    "$$$/VarnPlugIns/VarnWav/FormatUnknown=Unsupported or unknown format, code @0.";
 
 const char* messageOf(std::uint32_t code) {
   for (const ErrorMessage& row : kErrorMessages) {
