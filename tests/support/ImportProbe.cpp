@@ -81,7 +81,7 @@ class Probe {
                    "selector 7 on a stored type");
     } else {
       std::byte byte{};
-      expectResult(file_.readStoredBytes(0, 1, &byte), kNotSupported, "selector 8 on a converted type");
+      expectResult(file_.readStoredSamples(0, 1, &byte), kNotSupported, "selector 8 on a converted type");
     }
   }
 
@@ -99,18 +99,18 @@ class Probe {
       return;
     }
     std::byte bytes[16] = {};
-    expectRefused(file_.readStoredBytes(0, -1, bytes), "selector 8 for -1 bytes");
-    expectRefused(file_.readStoredBytes(std::numeric_limits<std::uint64_t>::max(), 1, bytes),
+    expectRefused(file_.readStoredSamples(0, -1, bytes), "selector 8 for -1 bytes");
+    expectRefused(file_.readStoredSamples(std::numeric_limits<std::uint64_t>::max(), 1, bytes),
                   "selector 8 from the largest offset");
-    expectRefused(file_.readStoredBytes(0, 1, nullptr), "selector 8 without a destination");
+    expectRefused(file_.readStoredSamples(0, 1, nullptr), "selector 8 without a destination");
   }
 
   void blocks() {
     const auto& listed = file_.info().blocks;
     for (std::size_t i = 0; i < std::min(listed.size(), kMaxProbedBlocks); ++i) block(listed[i]);
     std::byte byte{};
-    expectResult(file_.readBlockBytes(-1, 0, 1, &byte), kNoSuchBlock, "block -1");
-    expectResult(file_.readBlockBytes(std::numeric_limits<std::int32_t>::max(), 0, 1, &byte), kNoSuchBlock,
+    expectResult(file_.readMetadataBlock(-1, 0, 1, &byte), kNoSuchBlock, "block -1");
+    expectResult(file_.readMetadataBlock(std::numeric_limits<std::int32_t>::max(), 0, 1, &byte), kNoSuchBlock,
                  "block 2^31 - 1");
   }
 
@@ -132,15 +132,17 @@ class Probe {
     if (b.size < 0) return;
     std::vector<std::byte> bytes(static_cast<std::size_t>(std::min(b.size, kMaxProbeBlockBytes)) + 1);
     if (b.size <= kMaxProbeBlockBytes) {
-      expectResult(file_.readBlockBytes(b.index, 0, b.size, bytes.data()), kOk, name + " read whole");
+      expectResult(file_.readMetadataBlock(b.index, 0, b.size, bytes.data()), kOk, name + " read whole");
     }
-    expectResult(file_.readBlockBytes(b.index, b.size, 1, bytes.data()), kBadArgument,
+    expectResult(file_.readMetadataBlock(b.index, b.size, 1, bytes.data()), kBadArgument,
                  name + " read one byte past its end");
-    expectRefused(file_.readBlockBytes(b.index, -1, 1, bytes.data()), name + " read from offset -1");
-    expectRefused(file_.readBlockBytes(b.index, 0, -1, bytes.data()), name + " read for -1 bytes");
-    expectRefused(file_.readBlockBytes(b.index, kInt64Max, kInt64Max, bytes.data()),
+    expectRefused(file_.readMetadataBlock(b.index, -1, 1, bytes.data()), name + " read from offset -1");
+    expectRefused(file_.readMetadataBlock(b.index, 0, -1, bytes.data()), name + " read for -1 bytes");
+    expectRefused(file_.readMetadataBlock(b.index, kInt64Max, kInt64Max, bytes.data()),
                   name + " read over an overflowing range");
-    if (b.size > 0) expectRefused(file_.readBlockBytes(b.index, 0, 1, nullptr), name + " read without a destination");
+    if (b.size > 0) {
+      expectRefused(file_.readMetadataBlock(b.index, 0, 1, nullptr), name + " read without a destination");
+    }
   }
 
   const varnhost::PluginCall& call_;

@@ -19,7 +19,7 @@ std::string_view blockKind(const BlockType& type) {
 std::string chunkId(OpenedFile& file, const ListedBlock& block) {
   if (block.type != kPreservedChunkBlockType || block.size < kChunkIdBytes) return "";
   char id[kChunkIdBytes] = {};
-  if (file.readBlockBytes(block.index, 0, kChunkIdBytes, id) != 0) return "";
+  if (file.readMetadataBlock(block.index, 0, kChunkIdBytes, id) != 0) return "";
   std::string text(id, kChunkIdBytes);
   for (char& c : text) {
     if (c < 0x20 || c > 0x7E) c = '?';

@@ -74,7 +74,7 @@ int extractBlock(OpenedFile& file, const std::string& path, const std::string& i
       static_cast<std::size_t>(std::min(kPieceBytes, std::max<std::int64_t>(block->size - first, 0))));
   for (std::int64_t done = first; done < block->size;) {
     const std::int64_t n = std::min(kPieceBytes, block->size - done);
-    if (const std::int32_t result = file.readBlockBytes(index, done, n, piece.data()); result != 0) {
+    if (const std::int32_t result = file.readMetadataBlock(index, done, n, piece.data()); result != 0) {
       return exitCodeOf(result, "reading metadata block " + std::to_string(index) + " of", path);
     }
     output.write(piece.data(), static_cast<std::size_t>(n));

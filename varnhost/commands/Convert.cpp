@@ -52,7 +52,7 @@ class SourceBlocksFormat : public HostFormat {
   bool getMetadataBlockBytes(std::int32_t index, void* destination, std::int64_t offset,
                              std::int64_t length) override {
     const ListedBlock* block = blockAt(index);
-    return block != nullptr && source_.readBlockBytes(block->index, offset, length, destination) == 0;
+    return block != nullptr && source_.readMetadataBlock(block->index, offset, length, destination) == 0;
   }
 
  private:
@@ -124,7 +124,7 @@ int convert(const GlobalOptions& options, const ConvertArgs& args) {
     if (copiesStoredBytes(source, exportSession)) {
       const std::uint64_t frameBytes = channels * exportSession.storedBytes();
       stored[slot].resize(count * frameBytes);
-      readOrThrow(source.readStoredBytes(first * frameBytes, static_cast<std::int64_t>(stored[slot].size()),
+      readOrThrow(source.readStoredSamples(first * frameBytes, static_cast<std::int64_t>(stored[slot].size()),
                                          stored[slot].data()),
                   input.shown());
       return;

@@ -150,8 +150,8 @@ std::int32_t OpenedFile::fetchStored(std::int64_t firstFrame, std::int64_t frame
   const std::int64_t step = framesPerCall();
   for (std::int64_t done = 0; done < frameCount;) {
     const std::int64_t n = std::min(step, frameCount - done);
-    const std::int32_t r = readStoredBytes(static_cast<std::uint64_t>((firstFrame + done) * frameBytes), n * frameBytes,
-                                           into.stored_.data() + done * frameBytes);
+    const std::int32_t r = readStoredSamples(static_cast<std::uint64_t>((firstFrame + done) * frameBytes),
+                                             n * frameBytes, into.stored_.data() + done * frameBytes);
     if (r != 0) return r;
     done += n;
   }
@@ -200,7 +200,7 @@ void FetchedFrames::toInterleaved(float* out) const {
   }
 }
 
-std::int32_t OpenedFile::readStoredBytes(std::uint64_t byteOffset, std::int64_t byteCount, void* out) {
+std::int32_t OpenedFile::readStoredSamples(std::uint64_t byteOffset, std::int64_t byteCount, void* out) {
   if (!isOpen()) return kRangeRefused;
   HostReadSampleBytes request;
   request.byteOffset = byteOffset;
@@ -209,7 +209,7 @@ std::int32_t OpenedFile::readStoredBytes(std::uint64_t byteOffset, std::int64_t 
   return call_(kSelectorReadStoredSamples, handle_, &request);
 }
 
-std::int32_t OpenedFile::readBlockBytes(std::int32_t index, std::int64_t offset, std::int64_t length, void* out) {
+std::int32_t OpenedFile::readMetadataBlock(std::int32_t index, std::int64_t offset, std::int64_t length, void* out) {
   if (!isOpen()) return kRangeRefused;
   HostReadBlock request;
   request.blockIndex = index;

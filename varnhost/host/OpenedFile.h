@@ -110,9 +110,9 @@ class OpenedFile {
   // failure `into` holds no frames.
   std::int32_t fetchFrames(std::int64_t firstFrame, std::int64_t frameCount, FetchedFrames& into);
   // byteCount bytes of the stored sample data from byteOffset (selector 8, one call). The plug-in's result.
-  std::int32_t readStoredBytes(std::uint64_t byteOffset, std::int64_t byteCount, void* out);
+  std::int32_t readStoredSamples(std::uint64_t byteOffset, std::int64_t byteCount, void* out);
   // length bytes of metadata block `index` from `offset` (selector 10, one call). The plug-in's result.
-  std::int32_t readBlockBytes(std::int32_t index, std::int64_t offset, std::int64_t length, void* out);
+  std::int32_t readMetadataBlock(std::int32_t index, std::int64_t offset, std::int64_t length, void* out);
 
  private:
   void open(const std::string& path);
