@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "plugin/FormatDescription.h"
+#include "plugin/HostMetadataBlocks.h"
 #include "plugin/VarnWavInterface.h"
 #include "settings/ExportSizeEstimate.h"
 #include "settings/VarnWavPrivateSettings.h"
 #include "wave/ChannelMask.h"
 #include "wave/FormatChunkEncoder.h"
-#include "plugin/HostMetadataBlocks.h"
 
 namespace varn {
 
@@ -94,9 +94,9 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
 
   const bool reserve = reservesForRF64(settings, *format, channelCount, type->bytesPerSample);
   const std::uint32_t sampleRate = format->getSampleRate();
-  WaveResult<std::unique_ptr<WaveFileWriter>> created = createWaveFileForWriting(
-      path, sampleRate, static_cast<std::uint32_t>(channelCount), type->bytesPerSample, type->bitsPerSample,
-      type->sampleClass, order.fileLabels, reserve, false);
+  WaveResult<std::unique_ptr<WaveFileWriter>> created =
+      createWaveFileForWriting(path, sampleRate, static_cast<std::uint32_t>(channelCount), type->bytesPerSample,
+                               type->bitsPerSample, type->sampleClass, order.fileLabels, reserve, false);
   if (!created) return reportCreateFailure(created.error().code);
   std::unique_ptr<WaveFileWriter> file = created.take();
 

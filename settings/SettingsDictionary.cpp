@@ -14,9 +14,7 @@ constexpr char16_t kColon = u':';
 constexpr char16_t kSemicolon = u';';
 constexpr UString::size_type kShortestKey = 2;
 
-bool onlySignsAndDigits(const UString& text) {
-  return text.find_first_not_of(u"-0123456789") == UString::npos;
-}
+bool onlySignsAndDigits(const UString& text) { return text.find_first_not_of(u"-0123456789") == UString::npos; }
 
 // The host's conversion decides what counts as an i32 (signs in the middle, range); it throws when it refuses.
 std::optional<std::int32_t> toNumber(const UString& text) {

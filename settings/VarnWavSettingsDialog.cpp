@@ -51,8 +51,7 @@ bool VarnWavSettingsDialog::run(void* parentWindow) {
 
   largeFilePopup_ = getNodeAs<UI_Popup>(kLargeFilePopupID);
   largeFilePopup_->SetItemCheckStyle(true);
-  largeFilePopup_->SetValue(settings_->largeFileSupport() == kMultipleDataChunks ? kMultipleDataChunksItem
-                                                                                 : kRF64Item);
+  largeFilePopup_->SetValue(settings_->largeFileSupport() == kMultipleDataChunks ? kMultipleDataChunksItem : kRF64Item);
 
   const tovui::RefPtr<UI_Button> okButton = getNodeAs<UI_Button>(kOKButtonID);
   dialog_->SetOkButton(okButton.get());
@@ -66,7 +65,7 @@ bool VarnWavSettingsDialog::run(void* parentWindow) {
   const auto chosen = itemTypes_.find(sampleTypePopup_->GetValue());
   if (chosen != itemTypes_.end()) settings_->setSampleType(chosen->second);
   settings_->setLargeFileSupport(largeFilePopup_->GetValue() == kMultipleDataChunksItem ? kMultipleDataChunks
-                                                                                         : kRF64Format);
+                                                                                        : kRF64Format);
   return true;
 }
 

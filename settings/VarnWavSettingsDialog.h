@@ -32,7 +32,7 @@ class VarnWavSettingsDialog {
   tovui::RefPtr<tovui::ui::UI_ArchivedDialog> dialog_;
   tovui::RefPtr<tovui::controls::UI_Popup> sampleTypePopup_;
   tovui::RefPtr<tovui::controls::UI_Popup> largeFilePopup_;
-  VarnWavPrivateSettings* settings_;               // not owned
+  VarnWavPrivateSettings* settings_;                // not owned
   std::map<std::int64_t, std::int32_t> itemTypes_;  // sample-type popup item index → SampleType
 };
 
