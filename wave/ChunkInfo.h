@@ -9,7 +9,7 @@ struct ChunkInfo {
   std::uint32_t id = 0;
   std::uint64_t size = 0;           // payload size after the "ds64" override and the cut at the end of the file
   std::uint64_t headerOffset = 0;   // file offset of the id
-  std::uint64_t payloadOffset = 0;  // headerOffset + 8
+  std::uint64_t payloadOffset = 0;  // headerOffset + kChunkHeaderSize
 };
 
 using ChunkTable = std::vector<ChunkInfo>;
