@@ -13,8 +13,8 @@ using Handler = std::int32_t (*)(VarnWavInterface&, std::uint64_t parameter, voi
 struct SelectorRow {
   bool needsRequest;
   bool needsParameter;
-  std::int32_t checkFailure;  // what a missing argument gives
-  Handler handler;            // nullptr: no operation (unknown selector)
+  std::int32_t missingArgumentResult;
+  Handler handler;  // nullptr: no operation (unknown selector)
 };
 
 template <typename Request>
@@ -143,7 +143,8 @@ std::int32_t dispatch(VarnWavInterface& plugin, std::uint32_t selector, std::uin
   if (selector > kSelectorLast) return kResultUnknownSelector;
   const SelectorRow& row = kSelectors[selector];
   if (row.handler == nullptr) return kResultUnknownSelector;
-  if ((row.needsRequest && request == nullptr) || (row.needsParameter && parameter == 0)) return row.checkFailure;
+  const bool argumentMissing = (row.needsRequest && request == nullptr) || (row.needsParameter && parameter == 0);
+  if (argumentMissing) return row.missingArgumentResult;
   return row.handler(plugin, parameter, request);
 }
 
