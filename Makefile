@@ -58,6 +58,7 @@ demo: deps build
 	./demo/run-demo $(BUILD)
 
 check: deps
+	$(MAKE) format-check
 	$(MAKE) test
 	$(MAKE) asan-test
 	$(MAKE) fuzz

@@ -77,23 +77,12 @@ void interleaveStored(const void* const* sources, std::byte* destination, std::u
                       std::int32_t channelCount, std::uint32_t bytesPerSample) {
   if (channelCount < 1) return;
   switch (bytesPerSample) {
-    case 1:
-      interleaveWords<std::uint8_t>(sources, destination, frameCount, channelCount);
-      return;
-    case 2:
-      interleaveWords<std::uint16_t>(sources, destination, frameCount, channelCount);
-      return;
-    case 3:
-      interleave24(sources, destination, frameCount, channelCount);
-      return;
-    case 4:
-      interleaveWords<std::uint32_t>(sources, destination, frameCount, channelCount);
-      return;
-    case 8:
-      interleaveWords<std::uint64_t>(sources, destination, frameCount, channelCount);
-      return;
-    default:
-      return;
+    case 1: interleaveWords<std::uint8_t>(sources, destination, frameCount, channelCount); return;
+    case 2: interleaveWords<std::uint16_t>(sources, destination, frameCount, channelCount); return;
+    case 3: interleave24(sources, destination, frameCount, channelCount); return;
+    case 4: interleaveWords<std::uint32_t>(sources, destination, frameCount, channelCount); return;
+    case 8: interleaveWords<std::uint64_t>(sources, destination, frameCount, channelCount); return;
+    default: return;
   }
 }
 

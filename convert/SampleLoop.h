@@ -18,9 +18,10 @@ namespace varn {
 
 // The unsigned integer with the size of Item, for byte-order work on floats.
 template <typename Item>
-using ItemBits = std::conditional_t<sizeof(Item) == 8, std::uint64_t,
-                                    std::conditional_t<sizeof(Item) == 4, std::uint32_t,
-                                                       std::conditional_t<sizeof(Item) == 2, std::uint16_t, std::uint8_t>>>;
+using ItemBits =
+    std::conditional_t<sizeof(Item) == 8, std::uint64_t,
+                       std::conditional_t<sizeof(Item) == 4, std::uint32_t,
+                                          std::conditional_t<sizeof(Item) == 2, std::uint16_t, std::uint8_t>>>;
 
 template <typename Item>
 inline Item loadItem(const std::byte* at) {
@@ -81,15 +82,9 @@ template <Interleaved kSide, typename Out, std::size_t kStridedItemBytes, typena
           typename Write>
 inline void stridedLoop(std::uint32_t frameCount, std::int32_t stride, Read read, Convert convert, Write write) {
   switch (stride) {
-    case 1:
-      stridedLoopFixed<kSide, Out, kStridedItemBytes, 1>(frameCount, stride, read, convert, write);
-      return;
-    case 2:
-      stridedLoopFixed<kSide, Out, kStridedItemBytes, 2>(frameCount, stride, read, convert, write);
-      return;
-    default:
-      stridedLoopFixed<kSide, Out, kStridedItemBytes, 0>(frameCount, stride, read, convert, write);
-      return;
+    case 1: stridedLoopFixed<kSide, Out, kStridedItemBytes, 1>(frameCount, stride, read, convert, write); return;
+    case 2: stridedLoopFixed<kSide, Out, kStridedItemBytes, 2>(frameCount, stride, read, convert, write); return;
+    default: stridedLoopFixed<kSide, Out, kStridedItemBytes, 0>(frameCount, stride, read, convert, write); return;
   }
 }
 
@@ -109,9 +104,12 @@ inline void interleavingLoopFixed(std::uint32_t frameCount, std::size_t channels
     const void* channel[kCount];
     for (std::size_t c = 0; c < kCount; ++c) channel[c] = sources[c];
     // Each frame's channels spelt out one by one: a loop over them here would keep the vectorizer away.
+    // clang-format 14 would read the template lambda's parameter as a product.
+    // clang-format off
     const auto convertFrame = [&]<std::size_t... kC>(Out* frame, std::size_t i, std::index_sequence<kC...>) {
       ((frame[kC] = convert(read(channel[kC], i))), ...);
     };
+    // clang-format on
     std::size_t i = 0;
     for (; i + kBlockFrames <= frameCount; i += kBlockFrames) {
       Out out[kBlockFrames * kCount];
@@ -148,12 +146,8 @@ template <typename Out, typename Read, typename Convert>
 inline void interleavingLoop(std::uint32_t frameCount, std::int32_t channels, const void* const* sources,
                              std::byte* destination, Read read, Convert convert) {
   switch (channels) {
-    case 1:
-      interleavingLoopFixed<Out, 1>(frameCount, 1, sources, destination, read, convert);
-      return;
-    case 2:
-      interleavingLoopFixed<Out, 2>(frameCount, 2, sources, destination, read, convert);
-      return;
+    case 1: interleavingLoopFixed<Out, 1>(frameCount, 1, sources, destination, read, convert); return;
+    case 2: interleavingLoopFixed<Out, 2>(frameCount, 2, sources, destination, read, convert); return;
     default:
       if (channels < 1) return;
       interleavingLoopFixed<Out, 0>(frameCount, static_cast<std::size_t>(channels), sources, destination, read,

@@ -18,12 +18,9 @@ using varnapi::kResultUnsupportedFormat;
 // other failure is kResultFailed.
 constexpr std::int32_t resultCodeOf(const WaveError& error) {
   switch (error.code) {
-    case kWaveNoSuchBlock:
-      return kResultNoSuchBlock;
-    case kWaveRangeOutsideBlock:
-      return kResultBadArgument;
-    default:
-      return kResultFailed;
+    case kWaveNoSuchBlock: return kResultNoSuchBlock;
+    case kWaveRangeOutsideBlock: return kResultBadArgument;
+    default: return kResultFailed;
   }
 }
 

@@ -16,8 +16,7 @@ std::string shown(double value) {
   return out.str();
 }
 
-std::string rangeWords(const std::string& value, const std::string& least, const std::string& greatest,
-                       bool below) {
+std::string rangeWords(const std::string& value, const std::string& least, const std::string& greatest, bool below) {
   if (below) return value + " is less than " + least + ", the least it can be";
   return value + " is more than " + greatest + ", the most it can be";
 }

@@ -22,7 +22,8 @@ int exitCodeOf(std::int32_t result, const std::string& what, const std::string& 
 
 int openRefused(std::int32_t result, const std::string& path, const std::string& shown) {
   const int exitCode = exitCodeOf(result, "opening", shown);
-  if (const std::optional<std::string> problem = readProblem(path, shown)) std::cerr << "varnhost: " << *problem << '\n';
+  if (const std::optional<std::string> problem = readProblem(path, shown))
+    std::cerr << "varnhost: " << *problem << '\n';
   return exitCode;
 }
 
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest = app.remaining();
     std::cerr << "varnhost: "
               << (rest.empty() || rest[0].starts_with('-') ? std::string("a command is required")
-                                                            : "unknown command '" + rest[0] + "'")
+                                                           : "unknown command '" + rest[0] + "'")
               << "; the commands are: " << commandNames(commands) << "\nRun with --help for more information.\n";
     return kExitUsage;
   } catch (const CLI::ParseError& e) {

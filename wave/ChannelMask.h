@@ -6,9 +6,9 @@
 
 namespace varn {
 
-using varnapi::kLabelAmbisonicW;  // first channel of a B-format layout; X, Y, Z follow
-using varnapi::kLabelNone;
 using varnapi::kChannelMaskLabels;  // entry k: the label of mask bit k
+using varnapi::kLabelAmbisonicW;    // first channel of a B-format layout; X, Y, Z follow
+using varnapi::kLabelNone;
 
 // The labels of the set bits in bit order, cut at channelCount and completed with kLabelNone.
 std::vector<std::uint32_t> channelLabelsFromMask(std::uint32_t mask, std::int32_t channelCount);

@@ -19,14 +19,10 @@ bool isFloatKind(std::int32_t formatKind) { return formatKind == kFormatFloat ||
 
 const char* subFormatText(std::int32_t formatKind) {
   switch (formatKind) {
-    case kFormatFloat:
-      return kSubFormatFloat;
-    case kFormatAmbisonicPCM:
-      return kSubFormatAmbisonicPCM;
-    case kFormatAmbisonicFloat:
-      return kSubFormatAmbisonicFloat;
-    default:
-      return kSubFormatPCM;
+    case kFormatFloat: return kSubFormatFloat;
+    case kFormatAmbisonicPCM: return kSubFormatAmbisonicPCM;
+    case kFormatAmbisonicFloat: return kSubFormatAmbisonicFloat;
+    default: return kSubFormatPCM;
   }
 }
 
@@ -41,7 +37,8 @@ void writeGuid(std::span<std::byte> bytes, std::size_t offset, const tovcore::Gu
   writeLE<std::uint32_t>(bytes, offset + guid_layout::kData1, guid.data1);
   writeLE<std::uint16_t>(bytes, offset + guid_layout::kData2, guid.data2);
   writeLE<std::uint16_t>(bytes, offset + guid_layout::kData3, guid.data3);
-  for (std::size_t i = 0; i < guid.data4.size(); ++i) bytes[offset + guid_layout::kData4 + i] = std::byte{guid.data4[i]};
+  for (std::size_t i = 0; i < guid.data4.size(); ++i)
+    bytes[offset + guid_layout::kData4 + i] = std::byte{guid.data4[i]};
 }
 
 }  // namespace

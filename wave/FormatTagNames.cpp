@@ -4,6 +4,7 @@ namespace varn {
 
 // Registered WAVE format tags with the codec (and vendor) each one stands for.
 // Used only to name a codec the reader refuses, so the user can tell what the file holds.
+// clang-format off
 const FormatTagName kFormatTagNames[] = {
     {0x0002, "ADPCM - Microsoft Corporation"},
     {0x0003, "IEEE_FLOAT - Microsoft Corporation"},
@@ -241,15 +242,15 @@ const FormatTagName kFormatTagNames[] = {
     {0xF1AC, "Free Lossless Audio Codec FLAC"},
     {0, nullptr},
 };
+// clang-format on
 
-const char* formatTagName(std::uint32_t tag)
-{
-    for (const FormatTagName* row = kFormatTagNames; row->name != nullptr; ++row) {
-        if (row->tag == tag) {
-            return row->name;
-        }
+const char* formatTagName(std::uint32_t tag) {
+  for (const FormatTagName* row = kFormatTagNames; row->name != nullptr; ++row) {
+    if (row->tag == tag) {
+      return row->name;
     }
-    return nullptr;
+  }
+  return nullptr;
 }
 
-} // namespace varn
+}  // namespace varn

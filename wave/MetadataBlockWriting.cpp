@@ -44,8 +44,8 @@ struct BlockCopy {
 // read stops the copy at once.
 enum class CopyOutcome { kCopied, kWriteFailed, kReadFailed };
 
-CopyOutcome copyBlockBytes(WaveFileWriter& file, MetadataBlockSource& source, std::int32_t index,
-                           const BlockCopy& copy, std::vector<std::byte>& buffer) {
+CopyOutcome copyBlockBytes(WaveFileWriter& file, MetadataBlockSource& source, std::int32_t index, const BlockCopy& copy,
+                           std::vector<std::byte>& buffer) {
   std::int64_t done = 0;
   while (done < copy.length) {
     const std::int64_t piece = std::min<std::int64_t>(copy.length - done, static_cast<std::int64_t>(buffer.size()));
@@ -76,8 +76,8 @@ bool writeBlock(WaveFileWriter& file, MetadataBlockSource& source, std::int32_t 
   // and, should the disk fill, not left half-written.
   if (!file.beginChunk(copy.chunkId)) return false;
 
-  std::vector<std::byte> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
-      copy.length, 1, static_cast<std::int64_t>(kMetadataCopyBufferSize))));
+  std::vector<std::byte> buffer(static_cast<std::size_t>(
+      std::clamp<std::int64_t>(copy.length, 1, static_cast<std::int64_t>(kMetadataCopyBufferSize))));
   const CopyOutcome outcome = copyBlockBytes(file, source, index, copy, buffer);
   // The chunk's size says what was copied, also after a failed read.
   const bool ended = file.endChunk().ok();

@@ -14,6 +14,7 @@ constexpr bool kNotOffered = false;
 
 // In the order the settings dialog lists them. The first row of each host code is the type the code stands
 // for, so 24-bit integer comes before 20-bit (which is read, announced as 24-bit, and never offered).
+// clang-format off
 constexpr SampleTypeInfo kSampleTypes[] = {
     {kUInt8, 1, 8, kInteger, kBits, kAccessStored, kHostFormat8Bit, kOffered,
      "$$$/VarnWAV/VarnWavPrivateSettings/SampleType/UInt8=8-bit Integer"},
@@ -36,6 +37,7 @@ constexpr SampleTypeInfo kSampleTypes[] = {
     {kFloat328388608, 4, 32, kSampleClassLegacy24_0, kClass, kAccessConverted, kHostFormatFloat32, kOffered,
      "$$$/VarnWAV/VarnWavPrivateSettings/SampleType/Float328388608=24.0 Floating Point (Legacy Cantrel Format)"},
 };
+// clang-format on
 
 bool namesLayout(const SampleTypeInfo& row, std::int32_t bitsPerSample, std::uint32_t sampleClass) {
   if (row.layout == LayoutMatch::kBits) return static_cast<std::int64_t>(row.bitsPerSample) == bitsPerSample;

@@ -45,10 +45,10 @@ struct SampleTypeInfo {
   std::uint32_t bitsPerSample;
   SampleClass sampleClass;
   LayoutMatch layout;
-  std::uint32_t accessFlags;     // kAccessStored: the host codes the samples; kAccessConverted: the plug-in does
-  std::int32_t hostFormatCode;   // the host's code for the samples; the float code for the wide types
-  bool offered;                  // listed by the settings dialog
-  const char* nameKey;           // localizer key string of the display name
+  std::uint32_t accessFlags;    // kAccessStored: the host codes the samples; kAccessConverted: the plug-in does
+  std::int32_t hostFormatCode;  // the host's code for the samples; the float code for the wide types
+  bool offered;                 // listed by the settings dialog
+  const char* nameKey;          // localizer key string of the display name
 };
 
 // Every row, in the order the settings dialog lists the types.

@@ -84,7 +84,7 @@ class TOV_API OPlatformByteStream : public OByteStream {
   std::uint64_t logicalEnd_ = 0;   // length the file must have
   File file_;
   std::unique_ptr<WriteBehind> behind_;  // made with the first block written behind
-  bool gapOpen_ = false;  // a failure written behind left [gapStart_, gapEnd_) unwritten
+  bool gapOpen_ = false;                 // a failure written behind left [gapStart_, gapEnd_) unwritten
   std::uint64_t gapStart_ = 0;
   std::uint64_t gapEnd_ = 0;
   std::exception_ptr gapFailure_;

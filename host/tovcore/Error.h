@@ -14,8 +14,8 @@ struct TOV_API ReplacementValue {
 // The host's one error type. Every host service reports failure by throwing it.
 class TOV_API Error : public std::exception {
  public:
-  Error(std::int32_t level, std::string keyString, std::uint32_t module, std::int32_t code, bool flag,
-        UString r0, UString r1, UString r2, UString r3);
+  Error(std::int32_t level, std::string keyString, std::uint32_t module, std::int32_t code, bool flag, UString r0,
+        UString r1, UString r2, UString r3);
   ~Error() override;
 
   const char* what() const noexcept override;
@@ -37,10 +37,9 @@ class TOV_API Error : public std::exception {
   std::string what_;
 };
 
-[[noreturn]] TOV_API void ThrowError(std::int32_t level, const char* keyString, std::uint32_t module,
-                                     std::int32_t code, bool flag, const ReplacementValue& r0,
-                                     const ReplacementValue& r1, const ReplacementValue& r2,
-                                     const ReplacementValue& r3);
+[[noreturn]] TOV_API void ThrowError(std::int32_t level, const char* keyString, std::uint32_t module, std::int32_t code,
+                                     bool flag, const ReplacementValue& r0, const ReplacementValue& r1,
+                                     const ReplacementValue& r2, const ReplacementValue& r3);
 
 // Asked before a contract error is thrown; true means "stop in the debugger".
 TOV_API bool BreakAfterContractDialog(const char* condition, const char* sourcePath, int line);

@@ -78,7 +78,7 @@ class TOV_API UI_Popup : public UI_Button {
  public:
   static constexpr const char* kClassName = "tovui::controls::UI_Popup";
   // Popup types: how the menu opens.
-  static constexpr std::int32_t kPullDown = 0;        // below the popup
+  static constexpr std::int32_t kPullDown = 0;         // below the popup
   static constexpr std::int32_t kOverCurrentItem = 3;  // with the current item over the popup
 
   const char* ClassName() const override { return kClassName; }

@@ -27,12 +27,12 @@ enum class ValueKind { SignedInt, UnsignedInt, Float, Boolean, UString, String, 
 class TOV_API Value {
  public:
   ValueKind kind = ValueKind::Boolean;
-  std::int64_t integer = 0;      // SignedInt (an i32) and UnsignedInt (a u32)
-  double number = 0.0;           // Float
-  bool boolean = false;          // Boolean ("true" and "false" elements)
-  tovcore::UString utext;        // UString
-  std::string text;              // String; for an Array, its item type
-  PropertyList list;             // List
+  std::int64_t integer = 0;             // SignedInt (an i32) and UnsignedInt (a u32)
+  double number = 0.0;                  // Float
+  bool boolean = false;                 // Boolean ("true" and "false" elements)
+  tovcore::UString utext;               // UString
+  std::string text;                     // String; for an Array, its item type
+  PropertyList list;                    // List
   std::vector<tovcore::UString> items;  // Array of "ustring" items
 
   bool IsInteger() const { return kind == ValueKind::SignedInt || kind == ValueKind::UnsignedInt; }

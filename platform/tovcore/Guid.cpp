@@ -65,8 +65,7 @@ std::string Guid::ToString() const {
   return text;
 }
 
-void GuidToComponents(const Guid& guid, std::uint32_t& d1, std::uint16_t& d2, std::uint16_t& d3,
-                      std::uint8_t d4[8]) {
+void GuidToComponents(const Guid& guid, std::uint32_t& d1, std::uint16_t& d2, std::uint16_t& d3, std::uint8_t d4[8]) {
   d1 = guid.data1;
   d2 = guid.data2;
   d3 = guid.data3;

@@ -10,7 +10,8 @@ IPlatformByteStream::IPlatformByteStream(const File& file, int /*flags*/) : file
   // Opened without waiting: a FIFO nobody writes to would otherwise block the caller for good. Reads then
   // wait as usual, and a stream that cannot seek fails on its first read.
   fd_ = ::open(file.NativePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) detail::throwStreamError("$$$/tovcore/file/Error/OpenRead=Cannot open @0 for reading: @1", 60, file_, errno);
+  if (fd_ < 0)
+    detail::throwStreamError("$$$/tovcore/file/Error/OpenRead=Cannot open @0 for reading: @1", 60, file_, errno);
   const int statusFlags = ::fcntl(fd_, F_GETFL);
   if (statusFlags >= 0) ::fcntl(fd_, F_SETFL, statusFlags & ~O_NONBLOCK);
 }

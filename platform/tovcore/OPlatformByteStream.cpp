@@ -50,9 +50,7 @@ class OPlatformByteStream::WriteBehind {
   WriteBehind& operator=(const WriteBehind&) = delete;
 
   // Copies a piece into the spare buffer; it goes to the thread with hand().
-  void stage(const std::uint8_t* bytes, std::uint64_t length) {
-    buffers_[spare_].assign(bytes, bytes + length);
-  }
+  void stage(const std::uint8_t* bytes, std::uint64_t length) { buffers_[spare_].assign(bytes, bytes + length); }
 
   // Waits until no piece is being written. Returns the failure of the last piece, once, with where it began
   // and how long it was.
@@ -121,7 +119,8 @@ class OPlatformByteStream::WriteBehind {
 
 OPlatformByteStream::OPlatformByteStream(const File& file, int /*flags*/) : file_(file) {
   fd_ = ::open(file.NativePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) detail::throwStreamError("$$$/tovcore/file/Error/OpenWrite=Cannot open @0 for writing: @1", 63, file_, errno);
+  if (fd_ < 0)
+    detail::throwStreamError("$$$/tovcore/file/Error/OpenWrite=Cannot open @0 for writing: @1", 63, file_, errno);
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
     const int err = errno;

@@ -123,9 +123,9 @@ UString UTF8ToUTF16(const std::string& text) {
   return out;
 }
 
-UString ReplaceInString(const UString& text, const UString& r0, const UString& r1, const UString& r2,
-                        const UString& r3, const UString& r4, const UString& r5, const UString& r6,
-                        const UString& r7, const UString& r8, const UString& r9) {
+UString ReplaceInString(const UString& text, const UString& r0, const UString& r1, const UString& r2, const UString& r3,
+                        const UString& r4, const UString& r5, const UString& r6, const UString& r7, const UString& r8,
+                        const UString& r9) {
   const std::array<const UString*, 10> values{&r0, &r1, &r2, &r3, &r4, &r5, &r6, &r7, &r8, &r9};
   UString out;
   out.reserve(text.size());
@@ -158,8 +158,8 @@ void StringToNumber(std::int32_t& out, const UString& text, int /*flags*/) {
     }
     value = value * 10 + (text[i] - u'0');
     if (value > 2147483648LL) {
-      ThrowError(0, "$$$/tovcore/utility/Error/NumberOutOfRange=The number is out of range.", 105, 31, true, {}, {},
-                 {}, {});
+      ThrowError(0, "$$$/tovcore/utility/Error/NumberOutOfRange=The number is out of range.", 105, 31, true, {}, {}, {},
+                 {});
     }
   }
   if (negative) value = -value;

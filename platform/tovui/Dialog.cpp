@@ -51,10 +51,7 @@ UI_ArchivedDialog::UI_ArchivedDialog(scriber::SupplierInterface* supplier, OS_Re
                                      bool centerOnParent, bool resizable, UI_Point origin, const NodeFactory* factory,
                                      bool /*mirrorForRightToLeft: no right-to-left language is offered*/,
                                      UI_WindowLevel level)
-    : UI_Dialog(supplier, title, parentWindow),
-      centerOnParent_(centerOnParent),
-      resizable_(resizable),
-      origin_(origin),
+    : UI_Dialog(supplier, title, parentWindow), centerOnParent_(centerOnParent), resizable_(resizable), origin_(origin),
       level_(level) {
   SetRoot(unarchiveLayout(resources, layoutName, factory));
 }

@@ -58,8 +58,9 @@ void fit(Box& box, const WidthNeed& widthNeed) {
   if (view != nullptr && view->AutoLayoutHorizontal()) {
     std::vector<std::size_t> order(box.kids.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return box.kids[a].archived.left < box.kids[b].archived.left; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return box.kids[a].archived.left < box.kids[b].archived.left;
+    });
     std::int32_t shift = 0;
     for (std::size_t index : order) {
       box.kids[index].rect.left += shift;

@@ -27,7 +27,8 @@ std::int64_t parseInteger(const pugi::xml_node& element) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   const bool isSigned = type == "signed";
   const std::int64_t low = isSigned ? std::numeric_limits<std::int32_t>::min() : 0;
-  const std::int64_t high = isSigned ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::uint32_t>::max();
+  const std::int64_t high =
+      isSigned ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::uint32_t>::max();
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
     ThrowDamagedArchive("the " + type + " 32-bit number '" + text + "'");
   }
@@ -73,8 +74,8 @@ Value parseValue(const pugi::xml_node& element, int depth) {
   const std::string name = elementName(element);
   Value value;
   if (name == "int") {
-    value.kind = element.attribute("type").value() == std::string("signed") ? ValueKind::SignedInt
-                                                                             : ValueKind::UnsignedInt;
+    value.kind =
+        element.attribute("type").value() == std::string("signed") ? ValueKind::SignedInt : ValueKind::UnsignedInt;
     value.integer = parseInteger(element);
   } else if (name == "float") {
     value.kind = ValueKind::Float;
@@ -136,8 +137,8 @@ void ThrowDamagedArchive(const std::string& what) {
 
 PropertyList ReadNodeArchive(std::string_view xml) {
   pugi::xml_document document;
-  const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size(), pugi::parse_default,
-                                                             pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed =
+      document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!parsed) {
     ThrowDamagedArchive(std::string("XML error at byte ") + std::to_string(parsed.offset) + ": " +
                         parsed.description());
@@ -146,7 +147,8 @@ PropertyList ReadNodeArchive(std::string_view xml) {
   if (top.size() != 1 || elementName(top[0]) != "prop.map") ThrowDamagedArchive("no prop.map");
   if (std::string(top[0].attribute("version").value()) != "4") ThrowDamagedArchive("a prop.map version other than 4");
   const std::vector<pugi::xml_node> lists = elements(top[0]);
-  if (lists.size() != 1 || elementName(lists[0]) != "prop.list") ThrowDamagedArchive("a prop.map without one prop.list");
+  if (lists.size() != 1 || elementName(lists[0]) != "prop.list")
+    ThrowDamagedArchive("a prop.map without one prop.list");
   return parseList(lists[0], 0);
 }
 

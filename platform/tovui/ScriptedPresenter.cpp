@@ -49,7 +49,7 @@ std::size_t PopupSnapshot::EnabledCount() const {
 
 tovcore::UString PopupSnapshot::ValueText() const {
   return value >= 0 && value < static_cast<std::int64_t>(items.size()) ? items[static_cast<std::size_t>(value)]
-                                                                      : tovcore::UString();
+                                                                       : tovcore::UString();
 }
 
 const PopupSnapshot& DialogSnapshot::Popup(const std::string& id) const {

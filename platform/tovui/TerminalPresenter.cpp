@@ -62,7 +62,8 @@ class Terminal {
     const int c = readByte(-1);
     switch (c) {
       case -1: return Key::Closed;
-      case '\r': case '\n': return Key::Enter;
+      case '\r':
+      case '\n': return Key::Enter;
       case ' ': return Key::Space;
       case '\t': return Key::Tab;
       case 3: return Key::Interrupt;
@@ -161,7 +162,8 @@ class TextDialog {
       rows_.back().push_back(cell);
     }
     for (auto& row : rows_) {
-      std::stable_sort(row.begin(), row.end(), [](const Cell& a, const Cell& b) { return a.frame.left < b.frame.left; });
+      std::stable_sort(row.begin(), row.end(),
+                       [](const Cell& a, const Cell& b) { return a.frame.left < b.frame.left; });
       for (const Cell& cell : row) {
         const auto* control = dynamic_cast<const controls::UI_Control*>(cell.node);
         if (control->WantsFocus() && control->IsEnabled()) focusable_.push_back(cell.node);
@@ -209,9 +211,12 @@ class TextDialog {
   std::optional<std::int32_t> handleKey(Key key) {
     UI_Popup* popup = focusedPopup();
     switch (key) {
-      case Key::Tab: case Key::Down: moveFocus(1); break;
-      case Key::BackTab: case Key::Up: moveFocus(-1); break;
-      case Key::Left: case Key::Right:
+      case Key::Tab:
+      case Key::Down: moveFocus(1); break;
+      case Key::BackTab:
+      case Key::Up: moveFocus(-1); break;
+      case Key::Left:
+      case Key::Right:
         if (popup != nullptr) popup->SetValue(enabledItem(*popup, popup->GetValue(), key == Key::Left ? -1 : 1));
         break;
       case Key::Space:
@@ -238,7 +243,8 @@ class TextDialog {
     switch (key) {
       case Key::Up: highlight_ = enabledItem(*popup, highlight_, -1); break;
       case Key::Down: highlight_ = enabledItem(*popup, highlight_, 1); break;
-      case Key::Enter: case Key::Space:
+      case Key::Enter:
+      case Key::Space:
         if (popup->IsItemEnabled(highlight_)) popup->SetValue(highlight_);
         listOpen_ = false;
         break;
@@ -249,7 +255,8 @@ class TextDialog {
 
   static std::size_t itemColumns(const UI_Popup& popup) {
     std::size_t widest = 12;
-    for (std::int64_t i = 0; i < popup.GetItemCount(); ++i) widest = std::max(widest, width(utf8(popup.GetItemText(i))));
+    for (std::int64_t i = 0; i < popup.GetItemCount(); ++i)
+      widest = std::max(widest, width(utf8(popup.GetItemText(i))));
     return widest;
   }
 
@@ -258,7 +265,8 @@ class TextDialog {
     const char* end = cell.node == focused() ? "\x1b[0m" : "";
     const std::string focus = cell.node == focused() ? "›" : " ";
     if (const auto* popup = dynamic_cast<const UI_Popup*>(cell.node)) {
-      return focus + marker + "[ " + padded(utf8(popup->GetItemText(popup->GetValue())), itemColumns(*popup)) + " ▾ ]" + end;
+      return focus + marker + "[ " + padded(utf8(popup->GetItemText(popup->GetValue())), itemColumns(*popup)) + " ▾ ]" +
+             end;
     }
     if (const auto* button = dynamic_cast<const controls::UI_TextButton*>(cell.node)) {
       return focus + marker + "[ " + utf8(button->GetText()) + " ]" + end;
@@ -282,7 +290,8 @@ class TextDialog {
   }
 
   static bool onlyButtons(const std::vector<Cell>& row) {
-    return std::all_of(row.begin(), row.end(), [](const Cell& c) { return dynamic_cast<UI_Button*>(c.node) != nullptr; });
+    return std::all_of(row.begin(), row.end(),
+                       [](const Cell& c) { return dynamic_cast<UI_Button*>(c.node) != nullptr; });
   }
 
   std::string render() const {
@@ -298,7 +307,8 @@ class TextDialog {
     std::size_t total = 0;
     for (std::size_t w : columns) total += w + 2;
 
-    std::vector<std::string> lines{"", "  " + utf8(dialog_.GetTitle()), "  " + repeat("─", std::max<std::size_t>(total, 20))};
+    std::vector<std::string> lines{"", "  " + utf8(dialog_.GetTitle()),
+                                   "  " + repeat("─", std::max<std::size_t>(total, 20))};
     for (const auto& row : rows_) {
       std::string line = " ";
       std::size_t listIndent = 0;

@@ -61,10 +61,10 @@ TEST_F(ExportChoices, ASettingsTextDecidesTheTypeOfEveryExport) {
 }
 
 TEST_F(ExportChoices, TheSettingsTextOfInfoMakesAFileOfTheSameType) {
-  ASSERT_EQ(varnhost("convert " + q(scratch.path("source.wav")) + " " + q(scratch.path("f64.wav")) +
-                     " --sample-type f64")
-                .status,
-            0);
+  ASSERT_EQ(
+      varnhost("convert " + q(scratch.path("source.wav")) + " " + q(scratch.path("f64.wav")) + " --sample-type f64")
+          .status,
+      0);
   const std::string text = fileInfo(scratch.path("f64.wav"))["settings"];
   for (const std::string& command : exports("again.wav")) {
     SCOPED_TRACE(command);
@@ -110,6 +110,7 @@ TEST_F(ExportChoices, SamplesClippedToAnIntegerTypeAreCountedWithAWarning) {
   const std::string loudRaw = q(scratch.path("loud.f32"));
   const std::string loudWav = q(scratch.path("loud.wav"));
   const std::string out = q(scratch.path("out.wav"));
+  // clang-format off
   const Case cases[] = {
       {"encode " + loudRaw + " " + out + " --rate 8000 --channels 2 --sample-type s16",
        "varnhost: warning: 2 samples beyond full scale clipped to s16\n"},
@@ -123,6 +124,7 @@ TEST_F(ExportChoices, SamplesClippedToAnIntegerTypeAreCountedWithAWarning) {
       {"convert " + loudWav + " " + out, ""},
       {"tone " + out + " --level 0 --sample-type s16", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     const CommandResult run = varnhost(c.command);

@@ -24,15 +24,15 @@ constexpr unsigned kRate = 48000;
 // A signal that reaches every corner of a type: both full-scale ends, beyond them, the smallest steps of
 // both signs, zero, values that round half-way, and noise.
 std::vector<float> edgeSignal(std::size_t frames, unsigned channels) {
-  static const float kEdges[] = {0.0f,      1.0f,     -1.0f,     1.5f,      -1.5f,     0.5f,       -0.5f,
-                                 0x1p-20f,  -0x1p-20f, 0x1p-8f,  -0x1p-8f,  0.9999999f, -0.9999999f,
-                                 1.0f / 3,  -2.0f / 3, 0x1.8p-15f, -0x1.8p-15f, 0x1.8p-7f, -0x1.8p-7f};
+  static const float kEdges[] = {0.0f,      1.0f,       -1.0f,       1.5f,      -1.5f,      0.5f,        -0.5f,
+                                 0x1p-20f,  -0x1p-20f,  0x1p-8f,     -0x1p-8f,  0.9999999f, -0.9999999f, 1.0f / 3,
+                                 -2.0f / 3, 0x1.8p-15f, -0x1.8p-15f, 0x1.8p-7f, -0x1.8p-7f};
   std::vector<float> samples(frames * channels);
   std::mt19937 random(7);
   std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    samples[i] = i < std::size(kEdges) * channels ? kEdges[i / channels] * (i % channels == 0 ? 1.0f : -1.0f)
-                                                  : noise(random);
+    samples[i] =
+        i < std::size(kEdges) * channels ? kEdges[i / channels] * (i % channels == 0 ? 1.0f : -1.0f) : noise(random);
   }
   return samples;
 }
@@ -44,12 +44,14 @@ struct RoundTripCase {
   bool clamps;  // integer types hold nothing beyond full scale
 };
 
+// clang-format off
 const RoundTripCase kRoundTrips[] = {
     {"u8", 50, 0x1p-7, true},       {"s16", 40, 0x1p-15, true},    {"s20", 30, 0x1p-19, true},
     {"s24", 20, 0x1p-23, true},     {"s32", 10, 0x1p-31, true},    {"s64", 61, 0x1p-63, true},
     {"f32", 1, 0.0, false},         {"f64", 60, 0.0, false},       {"legacy16", 2, 0.0, false},
     {"legacy24", 3, 0.0, false},
 };
+// clang-format on
 
 void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
 
@@ -63,8 +65,10 @@ TEST_P(EncodeRoundTrip, DecodesToTheSamplesWithinThePrecisionOfTheType) {
   const std::vector<float> signal = edgeSignal(5000, 2);
   writeFloats(scratch.path("in.f32"), signal);
   const auto wav = scratch.path("out.wav");
-  const CommandResult run = varnhost("encode " + q(scratch.path("in.f32")) + " " + q(wav) + " --rate 48000 --channels 2 "
-                                     "--sample-type " + c.name);
+  const CommandResult run = varnhost("encode " + q(scratch.path("in.f32")) + " " + q(wav) +
+                                     " --rate 48000 --channels 2 "
+                                     "--sample-type " +
+                                     c.name);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(fileInfo(wav)["sampleType"], c.sampleType);
 
@@ -91,8 +95,8 @@ TEST(EncodeCli, ChannelsOutOfSpeakerOrderAreWrittenInIt) {
     SCOPED_TRACE(type);
     ScratchDir scratch;
     writeFloats(scratch.path("in.f32"), edgeSignal(3000, 3));
-    const std::string encode = "encode " + q(scratch.path("in.f32")) + " --rate 48000 --channels 3 --sample-type " +
-                               type + " --labels ";
+    const std::string encode =
+        "encode " + q(scratch.path("in.f32")) + " --rate 48000 --channels 3 --sample-type " + type + " --labels ";
     const auto inOrder = scratch.path("in-order.wav");
     const auto reordered = scratch.path("reordered.wav");
     ASSERT_EQ(varnhost(encode + "100,101,102 " + q(inOrder)).status, 0);
@@ -122,8 +126,12 @@ TEST(EncodeCli, FilesLongerThanOneBlock) {
   for (const RoundTripCase& c : {kRoundTrips[3], kRoundTrips[4]}) {
     SCOPED_TRACE(c.name);
     const auto wav = scratch.path(std::string(c.name) + ".wav");
-    ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + " " + q(wav) + " --rate 48000 --channels 2 "
-                       "--sample-type " + c.name).status, 0);
+    ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + " " + q(wav) +
+                       " --rate 48000 --channels 2 "
+                       "--sample-type " +
+                       c.name)
+                  .status,
+              0);
     std::vector<float> expected(signal.size());
     for (std::size_t i = 0; i < signal.size(); ++i) expected[i] = std::clamp(signal[i], -1.0f, 1.0f);
     EXPECT_EQ(compareDecodings(expected, decodeWithVarnhost(wav, scratch.path("back.f32")), c.step), "");
@@ -148,8 +156,11 @@ TEST(EncodeCli, ReadsAStreamToItsEnd) {
   const std::vector<float> signal = edgeSignal(kFrames, 2);
   writeFloats(scratch.path("in.f32"), signal);
   const auto fromFile = scratch.path("file.wav");
-  ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + " " + q(fromFile) + " --rate 48000 --channels 2 "
-                     "--sample-type s24").status, 0);
+  ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + " " + q(fromFile) +
+                     " --rate 48000 --channels 2 "
+                     "--sample-type s24")
+                .status,
+            0);
   const RiffLayout fileLayout = readRiffLayout(fromFile);
   const auto fifo = scratch.path("in.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -157,6 +168,7 @@ TEST(EncodeCli, ReadsAStreamToItsEnd) {
     const char* name;
     std::string command;  // {out}: the file to write
   };
+  // clang-format off
   const Case cases[] = {
       {"standard input", "cat " + q(scratch.path("in.f32")) + " | " + shellQuote(VARNHOST_PATH) + " encode - {out} "
                          "--rate 48000 --channels 2 --sample-type s24"},
@@ -165,6 +177,7 @@ TEST(EncodeCli, ReadsAStreamToItsEnd) {
       {"fifo", "cat " + q(scratch.path("in.f32")) + " >" + q(fifo) + " & " + shellQuote(VARNHOST_PATH) + " encode " +
                q(fifo) + " {out} --rate 48000 --channels 2 --sample-type s24; status=$?; wait; exit $status"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto out = scratch.path(std::string(c.name) + ".wav");
@@ -181,8 +194,9 @@ TEST(EncodeCli, ReadsAStreamToItsEnd) {
   }
 
   // Six floats and two bytes: three frames and a piece of one.
-  const CommandResult cut = runCommand("head -c 26 " + q(scratch.path("in.f32")) + " | " + shellQuote(VARNHOST_PATH) +
-                                       " encode /dev/stdin " + q(scratch.path("cut.wav")) + " --rate 48000 --channels 2");
+  const CommandResult cut =
+      runCommand("head -c 26 " + q(scratch.path("in.f32")) + " | " + shellQuote(VARNHOST_PATH) + " encode /dev/stdin " +
+                 q(scratch.path("cut.wav")) + " --rate 48000 --channels 2");
   EXPECT_EQ(cut.status, 1);
   EXPECT_NE(cut.err.find("not whole frames"), std::string::npos) << cut.err;
 }
@@ -226,11 +240,13 @@ struct StoredCopyCase {
 
 // Stored bytes no host encoder would produce: full 16- and 24-bit noise, and 20-bit samples whose low four bits
 // are not 0, which only a byte copy keeps.
+// clang-format off
 const StoredCopyCase kStoredCopies[] = {
     {"s16", fmtPayload(1, 2, kRate, 4, 16), 4 * 3001, 40},
     {"s24", fmtPayload(1, 2, kRate, 6, 24), 6 * 3001, 20},
     {"s20", fmtPayload(1, 2, kRate, 6, 20), 6 * 3001, 30},
 };
+// clang-format on
 
 void PrintTo(const StoredCopyCase& c, std::ostream* out) { *out << c.name; }
 
@@ -265,14 +281,19 @@ TEST(ConvertCli, KeepsTheSourceTypeUnlessTold) {
   for (const RoundTripCase& c : kRoundTrips) {
     SCOPED_TRACE(c.name);
     const auto source = scratch.path(std::string(c.name) + ".wav");
-    ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + " " + q(source) + " --rate 48000 --channels 2 "
-                       "--sample-type " + c.name).status, 0);
+    ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + " " + q(source) +
+                       " --rate 48000 --channels 2 "
+                       "--sample-type " +
+                       c.name)
+                  .status,
+              0);
     const auto out = scratch.path(std::string(c.name) + "-converted.wav");
     const CommandResult run = varnhost("convert " + q(source) + " " + q(out));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fileInfo(out)["sampleType"], c.sampleType);
     EXPECT_EQ(compareDecodings(decodeWithVarnhost(source, scratch.path("a.f32")),
-                               decodeWithVarnhost(out, scratch.path("b.f32")), 0), "");
+                               decodeWithVarnhost(out, scratch.path("b.f32")), 0),
+              "");
   }
 }
 
@@ -281,7 +302,9 @@ TEST(ConvertCli, ToAnotherTypeAndLargeFileMode) {
   writeFloats(scratch.path("in.f32"), edgeSignal(800, 1));
   const auto source = scratch.path("source.wav");
   ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + " " + q(source) +
-                     " --rate 22050 --channels 1 --sample-type s24 --large-file chunks").status, 0);
+                     " --rate 22050 --channels 1 --sample-type s24 --large-file chunks")
+                .status,
+            0);
   EXPECT_EQ(fileInfo(source)["channels"], 1);
 
   const auto out = scratch.path("out.wav");
@@ -292,7 +315,8 @@ TEST(ConvertCli, ToAnotherTypeAndLargeFileMode) {
   EXPECT_EQ(info["sampleRate"], 22050);
   EXPECT_EQ(info["frames"], 800);
   EXPECT_EQ(compareDecodings(decodeWithVarnhost(source, scratch.path("a.f32")),
-                             decodeWithVarnhost(out, scratch.path("b.f32")), 0), "");
+                             decodeWithVarnhost(out, scratch.path("b.f32")), 0),
+            "");
 }
 
 struct SpellingCase {
@@ -316,11 +340,13 @@ TEST(ConvertCli, RefusesToReplaceItsInputUnderAnyName) {
   std::filesystem::create_symlink("in.wav", scratch.path("d") / "link.wav");
   std::filesystem::create_hard_link(input, scratch.path("hard.wav"));
   const Bytes before = readFile(input);
+  // clang-format off
   const SpellingCase cases[] = {
       {"another spelling of the path", "d/./../d/in.wav"},
       {"a symbolic link", "d/link.wav"},
       {"a hard link", "hard.wav"},
   };
+  // clang-format on
   for (const SpellingCase& c : cases) {
     const CommandResult run = varnhost("convert " + q(input) + " " + q(scratch.dir() / c.output));
     EXPECT_EQ(run.status, 2) << c.what << ": " << run.err;
@@ -391,8 +417,11 @@ TEST(ExportCli, ExitCodes) {
   writeFloats(scratch.path("in.f32"), edgeSignal(10, 2));
   writeFloats(scratch.path("odd.f32"), edgeSignal(3, 1));
   writeFile(scratch.path("text.wav"), {'h', 'e', 'l', 'l', 'o'});
-  ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + " " + q(scratch.path("in.wav")) +
-                     " --rate 8000 --channels 2").status, 0);
+  ASSERT_EQ(
+      varnhost("encode " + q(scratch.path("in.f32")) + " " + q(scratch.path("in.wav")) + " --rate 8000 --channels 2")
+          .status,
+      0);
+  // clang-format off
   const ExitCase cases[] = {
       {"encode", "encode {in} {out} --rate 8000 --channels 2", 0},
       {"unknown sample type name", "encode {in} {out} --rate 8000 --channels 2 --sample-type s12", 2},
@@ -412,10 +441,14 @@ TEST(ExportCli, ExitCodes) {
       {"tone of negative length", "tone {out} --seconds -1", 2},
       {"tone refused", "tone {out} --seconds 0.01 --sample-type 4", 1},
   };
+  // clang-format on
   for (const ExitCase& c : cases) {
     std::string arguments = c.arguments;
-    for (const auto& [key, name] : {std::pair<std::string, std::string>{"{in}", "in.f32"}, {"{wav}", "in.wav"},
-                                    {"{out}", "out.wav"}, {"{odd}", "odd.f32"}, {"{text}", "text.wav"}}) {
+    for (const auto& [key, name] : {std::pair<std::string, std::string>{"{in}", "in.f32"},
+                                    {"{wav}", "in.wav"},
+                                    {"{out}", "out.wav"},
+                                    {"{odd}", "odd.f32"},
+                                    {"{text}", "text.wav"}}) {
       for (std::size_t at; (at = arguments.find(key)) != std::string::npos;) {
         arguments.replace(at, key.size(), scratch.path(name).string());
       }

@@ -14,8 +14,7 @@ using varntest::runCommand;
 using varntest::shellQuote;
 
 json exportInfo(const std::string& arguments) {
-  const varntest::CommandResult run =
-      runCommand(shellQuote(VARNHOST_PATH) + " export-info --json " + arguments);
+  const varntest::CommandResult run = runCommand(shellQuote(VARNHOST_PATH) + " export-info --json " + arguments);
   EXPECT_EQ(run.status, 0) << run.err;
   return json::parse(run.out);
 }

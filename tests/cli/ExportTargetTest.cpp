@@ -29,6 +29,7 @@ struct TextCase {
 };
 
 TEST(ExportTarget, SettingsTextEdits) {
+  // clang-format off
   const TextCase cases[] = {
       {"empty", u"", u"SampleType:0:40;"},
       {"replaced in place", u"Compression:0:0;LargeFileSupport:0:1;SampleType:0:1;",
@@ -41,6 +42,7 @@ TEST(ExportTarget, SettingsTextEdits) {
       {"an unfinished entry would swallow the new one", u"Compression:0:0;Foo:1:bar", u"Compression:0:0;SampleType:0:40;"},
       {"a value beyond i32 is no number", u"SampleType:0:2147483648;", u"SampleType:0:2147483648;SampleType:0:40;"},
   };
+  // clang-format on
   for (const TextCase& c : cases) {
     EXPECT_EQ(withSettingsInteger(c.before, kSettingsKeySampleType, 40), c.after) << c.what;
     EXPECT_EQ(settingsInteger(withSettingsInteger(c.before, kSettingsKeySampleType, 40), kSettingsKeySampleType), 40)

@@ -3,8 +3,8 @@
 // converters for the rest), ranges that cross the host's piece and chunk boundaries, block bytes, exit codes.
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -31,8 +31,8 @@ Bytes items(const std::vector<std::uint64_t>& values, unsigned bytes) {
 std::uint64_t f32(float x) { return std::bit_cast<std::uint32_t>(x); }
 std::uint64_t f64(double x) { return std::bit_cast<std::uint64_t>(x); }
 
-Bytes plainFile(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bytes,
-                std::uint16_t bits, const Bytes& data) {
+Bytes plainFile(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bytes, std::uint16_t bits,
+                const Bytes& data) {
   return WavBuilder()
       .chunk("fmt ", fmtPayload(tag, channels, rate, static_cast<std::uint16_t>(channels * bytes), bits))
       .chunk("data", data)
@@ -103,6 +103,7 @@ struct InfoCase {
 };
 
 TEST_F(ImportCli, InfoReportsTypeFlagsCodeLabelsSettingsAndFrames) {
+  // clang-format off
   const InfoCase cases[] = {
       {"mono u8", plainFile(1, 1, 8000, 1, 8, filled(7)), 50, 3, 10, {{0, 0}},
        "Compression:0:0;LargeFileSupport:0:0;SampleType:0:50;", 7},
@@ -124,6 +125,7 @@ TEST_F(ImportCli, InfoReportsTypeFlagsCodeLabelsSettingsAndFrames) {
                               .bytes(),
        40, 3, 20, nlohmann::json::array(), "Compression:0:0;LargeFileSupport:0:1;SampleType:0:40;", 5},
   };
+  // clang-format on
   for (const InfoCase& c : cases) {
     const nlohmann::json info = fileInfo(write("case.wav", c.file));
     EXPECT_EQ(info["sampleType"], c.sampleType) << c.name;
@@ -199,8 +201,7 @@ TEST_F(ImportCli, InfoOfSeveralFilesPrintsALineEachAndExitsOneWhenTheyAreNotAllR
   EXPECT_EQ(lines[1]["messages"], nlohmann::json::array({kBitFormat}));
   EXPECT_FALSE(lines[1].contains("channels")) << "no format fields for a file that did not open";
   EXPECT_EQ(lines[2]["result"], -1);
-  EXPECT_EQ(lines[2]["messages"],
-            nlohmann::json::array({kGeneralOpen, "Corrupt File: not a Wave file."}));
+  EXPECT_EQ(lines[2]["messages"], nlohmann::json::array({kGeneralOpen, "Corrupt File: not a Wave file."}));
   EXPECT_NE(run.err.find(kBitFormat), std::string::npos) << "the plug-in's messages go to standard error";
   EXPECT_NE(run.err.find(kGeneralOpen), std::string::npos) << run.err;
 }
@@ -222,6 +223,7 @@ struct DecodeCase {
 
 TEST_F(ImportCli, DecodeGivesEachStoredTypesFloatsBitForBit) {
   const float kInf = std::numeric_limits<float>::infinity();
+  // clang-format off
   const DecodeCase cases[] = {
       {"u8 (host)", plainFile(1, 2, 8000, 1, 8, items({0, 128, 255, 1}, 1)), {-1.0f, 0.0f, 127 / 128.0f, -127 / 128.0f}},
       {"s16 (host)", plainFile(1, 2, 8000, 2, 16, items({0x8000, 0x7FFF, 0x0001, 0xFFFF}, 2)),
@@ -250,6 +252,7 @@ TEST_F(ImportCli, DecodeGivesEachStoredTypesFloatsBitForBit) {
        plainFile(1, 2, 8000, 8, 64, items({0x4000000000000000, 0x8000000000000000, 0x7FFFFFFFFFFFFFFF, 0}, 8)),
        {0.5f, -1.0f, 1.0f, 0.0f}},
   };
+  // clang-format on
   for (const DecodeCase& c : cases) {
     const std::vector<float> decoded = decode(write("case.wav", c.file));
     EXPECT_EQ(compareDecodings(c.expected, decoded, 0), "") << c.name;
@@ -265,11 +268,13 @@ TEST_F(ImportCli, DecodeKeepsEverySampleInPlaceAcrossPiecesAndChunks) {
     std::uint16_t bytes;
     std::size_t frames;
   };
+  // clang-format off
   const Layout layouts[] = {
       {"s16 stereo, stored, past one output chunk", 2, 2, 1100000},
       {"s32 stereo, converted, past one piece", 2, 4, 70000},
       {"s32 three channels, converted, pieces not a power of two", 3, 4, 50000},
   };
+  // clang-format on
   for (const Layout& l : layouts) {
     std::vector<std::uint64_t> values;
     std::vector<float> expected;
@@ -278,9 +283,9 @@ TEST_F(ImportCli, DecodeKeepsEverySampleInPlaceAcrossPiecesAndChunks) {
       values.push_back(static_cast<std::uint64_t>(l.bytes == 2 ? v : v * 65536));
       expected.push_back(static_cast<float>(v) * 0x1p-15f);
     }
-    const std::vector<float> decoded = decode(write("long.wav", plainFile(1, l.channels, 48000, l.bytes,
-                                                                         static_cast<std::uint16_t>(8 * l.bytes),
-                                                                         items(values, l.bytes))));
+    const std::vector<float> decoded =
+        decode(write("long.wav", plainFile(1, l.channels, 48000, l.bytes, static_cast<std::uint16_t>(8 * l.bytes),
+                                           items(values, l.bytes))));
     EXPECT_EQ(compareDecodings(expected, decoded, 0), "") << l.name;
   }
 }
@@ -293,8 +298,8 @@ TEST_F(ImportCli, DecodeOfAFileWithoutSamplesWritesAnEmptyFile) {
 
 TEST_F(ImportCli, DecodeOfARefusedFileExitsOneWithThePlugInsMessagesAndWritesNothing) {
   const auto out = scratch.path("never.f32");
-  const CommandResult run = varnhost("decode " + q(write("twelve.wav", plainFile(1, 1, 8000, 2, 12, filled(8)))) +
-                                     " " + q(out));
+  const CommandResult run =
+      varnhost("decode " + q(write("twelve.wav", plainFile(1, 1, 8000, 2, 12, filled(8)))) + " " + q(out));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(kBitFormat), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(out));
@@ -340,6 +345,7 @@ TEST_F(ImportCli, UsageErrorsExitTwoAndMissingBlocksExitOne) {
   const struct {
     const char* arguments;
     int status;
+    // clang-format off
   } cases[] = {
       {"info", 2},
       {"info --bogus FILE", 2},
@@ -349,6 +355,7 @@ TEST_F(ImportCli, UsageErrorsExitTwoAndMissingBlocksExitOne) {
       {"blocks FILE --extract 3 OUT", 1},
       {"info FILE", 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string arguments = c.arguments;
     for (std::size_t at; (at = arguments.find("FILE")) != std::string::npos;) arguments.replace(at, 4, q(file));

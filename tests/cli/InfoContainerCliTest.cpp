@@ -32,18 +32,18 @@ std::vector<ContainerCase> containerCases() {
   const Bytes samples = filled(4000);  // 2000 frames
   const Bytes half = filled(2000);
   return {
-      {"riff", WavBuilder().chunk("fmt ", fmt16()).chunk("iXML", kXml).chunk("data", samples).bytes(), "riff", 1,
-       2000},
-      {"rf64", WavBuilder("RF64")
-                   .chunk("ds64", ds64Payload(4 + 36 + 24 + 4008, 4000, 2000))
-                   .chunk("fmt ", fmt16())
-                   .chunkWithSize("data", 0xFFFFFFFF, samples)
-                   .chunk("iXML", kXml)
-                   .bytes(),
+      {"riff", WavBuilder().chunk("fmt ", fmt16()).chunk("iXML", kXml).chunk("data", samples).bytes(), "riff", 1, 2000},
+      {"rf64",
+       WavBuilder("RF64")
+           .chunk("ds64", ds64Payload(4 + 36 + 24 + 4008, 4000, 2000))
+           .chunk("fmt ", fmt16())
+           .chunkWithSize("data", 0xFFFFFFFF, samples)
+           .chunk("iXML", kXml)
+           .bytes(),
        "rf64", 1, 2000},
       {"riff with two data chunks",
-       WavBuilder().chunk("fmt ", fmt16()).chunk("data", half).chunk("iXML", kXml).chunk("data", half).bytes(),
-       "riff", 2, 2000},
+       WavBuilder().chunk("fmt ", fmt16()).chunk("data", half).chunk("iXML", kXml).chunk("data", half).bytes(), "riff",
+       2, 2000},
   };
 }
 
@@ -65,11 +65,13 @@ TEST(InfoContainer, TheJsonNamesTheContainerTheDataChunksTheSecondsAndEachChunkI
 
 TEST(InfoContainer, TheTextShowsTheSameFacts) {
   ScratchDir scratch;
+  // clang-format off
   const std::vector<std::string> lines[] = {
       {"  seconds:      0.25\n", "  container:    riff, 1 data chunk\n", "    0: chunk 'iXML', 29 bytes"},
       {"  seconds:      0.25\n", "  container:    rf64, 1 data chunk\n", "    0: chunk 'iXML', 29 bytes"},
       {"  seconds:      0.25\n", "  container:    riff, 2 data chunks\n", "    0: chunk 'iXML', 29 bytes"},
   };
+  // clang-format on
   const std::vector<ContainerCase> cases = containerCases();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
@@ -104,7 +106,8 @@ TEST(Blocks, ExtractWithPayloadWritesThePreservedChunksPayloadAlone) {
       varnhost("blocks " + q(scratch.path("f.wav")) + " --extract 0 " + q(scratch.path("payload")) + " --payload");
   ASSERT_EQ(payload.status, 0) << payload.err;
   EXPECT_EQ(readFile(scratch.path("payload")), kXml);
-  EXPECT_EQ(readFile(scratch.path("whole")), concat({idBytes("iXML"), le32(static_cast<std::uint32_t>(kXml.size())), kXml}));
+  EXPECT_EQ(readFile(scratch.path("whole")),
+            concat({idBytes("iXML"), le32(static_cast<std::uint32_t>(kXml.size())), kXml}));
   EXPECT_EQ(varnhost("blocks " + q(scratch.path("f.wav")) + " --payload").status, 2) << "--payload needs --extract";
 }
 

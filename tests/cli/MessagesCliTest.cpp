@@ -41,16 +41,21 @@ TEST(Messages, APathThatCannotBeUsedIsNamedWithTheReason) {
   const std::string missing = scratch.path("missing").string();
   const std::string out = scratch.path("out.wav").string();
   expectMessages({
-      {"tone " + q(dir), 1,
+      {"tone " + q(dir),
+       1,
        {"varnhost: starting " + dir + " failed (result -1)", "varnhost: cannot write " + dir + ": Is a directory"}},
-      {"tone " + q(missing + "/x.wav"), 1,
+      {"tone " + q(missing + "/x.wav"),
+       1,
        {"varnhost: cannot write " + missing + "/x.wav: the folder " + missing + " does not exist"}},
       {"info " + q(dir), 1, {"varnhost: cannot read " + dir + ": Is a directory"}},
-      {"decode " + q(missing) + " " + q(out), 1,
+      {"decode " + q(missing) + " " + q(out),
+       1,
        {"File does not exist.", "varnhost: cannot read " + missing + ": No such file or directory"}},
-      {"encode " + q(missing) + " " + q(out) + " --rate 8000 --channels 1", 1,
+      {"encode " + q(missing) + " " + q(out) + " --rate 8000 --channels 1",
+       1,
        {"varnhost: cannot read " + missing + ": No such file or directory"}},
-      {"encode " + q(scratch.path("in.f32")) + " " + q(dir) + " --rate 8000 --channels 1", 1,
+      {"encode " + q(scratch.path("in.f32")) + " " + q(dir) + " --rate 8000 --channels 1",
+       1,
        {"varnhost: cannot write " + dir + ": Is a directory"}},
   });
 }
@@ -61,10 +66,12 @@ TEST(Messages, ASampleTypeThePlugInDoesNotKnowGetsTheListOfThoseItDoes) {
   const std::string known =
       "u8 (50), s16 (40), s20 (30), s24 (20), s32 (10), s64 (61), f32 (1), f64 (60), legacy16 (2), legacy24 (3)";
   expectMessages({
-      {"tone " + q(out) + " --sample-type 24", 1,
+      {"tone " + q(out) + " --sample-type 24",
+       1,
        {"varnhost: starting " + out + " failed (result -4)",
         "varnhost: the plug-in knows no sample type 24; the sample types are " + known}},
-      {"tone " + q(out) + " --sample-type s17", 2,
+      {"tone " + q(out) + " --sample-type s17",
+       2,
        {"varnhost: unknown sample type 's17'; the sample types are " + known}},
   });
 }
@@ -80,9 +87,11 @@ TEST(Messages, NumericOptionsSayWhatIsWrongInPlainWords) {
       {"tone " + out + " --rate 44100.5", 2, {"--rate: '44100.5' is not a whole number"}},
       {"tone " + out + " --rate 0", 2, {"--rate: 0 is less than 1, the least it can be"}},
       {"tone " + out + " --level 30", 2, {"--level: 30 is more than 20, the most it can be"}},
-      {"encode " + in + " " + out + " --rate 8000 --channels 70000", 2,
+      {"encode " + in + " " + out + " --rate 8000 --channels 70000",
+       2,
        {"--channels: 70000 is more than 65535, the most it can be"}},
-      {"encode " + in + " " + out + " --rate 99999999999999999999 --channels 1", 2,
+      {"encode " + in + " " + out + " --rate 99999999999999999999 --channels 1",
+       2,
        {"--rate: 99999999999999999999 is more than 4294967295, the most it can be"}},
       {"settings --format-code x", 2, {"--format-code: 'x' is not a number"}},
   });
@@ -100,11 +109,12 @@ TEST(Messages, AFullDiskIsNamedWithThePath) {
   });
   std::filesystem::remove(wav);
   writeFloats(scratch.path("in.f32"), std::vector<float>(200000, 0.25f));
-  const CommandResult made = varnhost("encode " + q(scratch.path("in.f32")) + " " + q(scratch.path("in.wav")) +
-                                      " --rate 8000 --channels 1");
+  const CommandResult made =
+      varnhost("encode " + q(scratch.path("in.f32")) + " " + q(scratch.path("in.wav")) + " --rate 8000 --channels 1");
   ASSERT_EQ(made.status, 0) << made.err;
   expectMessages({
-      {"decode " + q(scratch.path("in.wav")) + " " + q(raw), 1,
+      {"decode " + q(scratch.path("in.wav")) + " " + q(raw),
+       1,
        {"varnhost: cannot write " + raw + ": No space left on device"}},
   });
 }
@@ -117,6 +127,7 @@ TEST(Messages, EachCommandsHelpGivesItsDefaultsAndExitCodes) {
     const char* command;
     std::vector<std::string> texts;
   };
+  // clang-format off
   const HelpCase cases[] = {
       {"describe", {exitCodes}},
       {"info", {exitCodes}},
@@ -129,11 +140,13 @@ TEST(Messages, EachCommandsHelpGivesItsDefaultsAndExitCodes) {
                 "--level FLOAT=-6"}},
       {"settings", {"3 cancelled", "4 no terminal", "5 no display", "--presenter TEXT:{auto,window,terminal}=auto"}},
   };
+  // clang-format on
   for (const HelpCase& c : cases) {
     SCOPED_TRACE(c.command);
     const CommandResult help = varnhost(std::string(c.command) + " --help");
     EXPECT_EQ(help.status, 0);
-    for (const std::string& text : c.texts) EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+    for (const std::string& text : c.texts)
+      EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
   }
 }
 

@@ -28,8 +28,9 @@ Bytes patterned(std::size_t count, unsigned seed) {
   return bytes;
 }
 
-const Bytes kXmp = textBytes("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='varn:ns:meta/'>"
-                             "<rdf:RDF/></x:xmpmeta><?xpacket end='w'?>");
+const Bytes kXmp = textBytes(
+    "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='varn:ns:meta/'>"
+    "<rdf:RDF/></x:xmpmeta><?xpacket end='w'?>");
 const Bytes kBext = patterned(603, 1);  // odd: a pad byte follows it
 const Bytes kIxml = textBytes("<?xml version=\"1.0\"?><BWFXML><PROJECT>varn</PROJECT></BWFXML>");
 const Bytes kList = concat({idBytes("INFO"), idBytes("INAM"), le32(5), textBytes("tone"), Bytes{0}});
@@ -42,12 +43,14 @@ struct MetadataCase {
 
 void PrintTo(const MetadataCase& c, std::ostream* out) { *out << c.name; }
 
+// clang-format off
 const MetadataCase kCases[] = {
     {"XmpBeforeChunksAfter", {{"_PMX", kXmp}}, {{"bext", kBext}, {"iXML", kIxml}, {"LIST", kList}}},
     // A broadcast file keeps "bext" up front; an XMP packet of 3 MiB and a byte crosses the host's 1 MiB pieces.
     {"BroadcastLayoutLargeXmp", {{"bext", kBext}, {"_PMX", patterned((3 << 20) + 1, 7)}}, {{"LIST", kList}}},
     {"OnlyAfter", {}, {{"iXML", kIxml}, {"abcd", patterned(1, 3)}}},
 };
+// clang-format on
 
 std::filesystem::path writeSource(const MetadataCase& c, const ScratchDir& scratch) {
   WavBuilder builder;

@@ -21,8 +21,7 @@ using varntest::shellQuote;
 // A tmux server of its own running one command in a 100x30 pane; killed when the object goes.
 class Pane {
  public:
-  Pane(const std::string& command)
-      : socket_("varn-settings-" + std::to_string(std::random_device{}())) {
+  Pane(const std::string& command) : socket_("varn-settings-" + std::to_string(std::random_device{}())) {
     started_ = tmux("new-session -d -x 100 -y 30 " + shellQuote(command)).status == 0;
   }
   ~Pane() { tmux("kill-server"); }
@@ -76,8 +75,8 @@ class SettingsTerminal : public ::testing::Test {
   Outcome type(const std::string& arguments, const std::vector<std::string>& keys) {
     const std::string out = scratch.path("out").string();
     const std::string status = scratch.path("status").string();
-    const Pane pane("env -u DISPLAY " + shellQuote(VARNHOST_PATH) + " settings " + arguments + " >" +
-                    shellQuote(out) + " 2>&1; echo $? >" + shellQuote(status) + "; sleep 30");
+    const Pane pane("env -u DISPLAY " + shellQuote(VARNHOST_PATH) + " settings " + arguments + " >" + shellQuote(out) +
+                    " 2>&1; echo $? >" + shellQuote(status) + "; sleep 30");
     EXPECT_TRUE(pane.started());
     EXPECT_TRUE(pane.waitFor("WAV Settings")) << pane.screen();
     Outcome outcome;
@@ -116,6 +115,7 @@ TEST_F(SettingsTerminal, KeysPickConfirmOrCancel) {
     std::string out;
     std::string status;
   };
+  // clang-format off
   const Case cases[] = {
       {"pick from the list, change the large-file mode, Enter", "--format-code 40 --settings 'SampleType:0:3;'",
        {"Space", "Up", "Up", "Enter", "Tab", "Right", "Enter"},
@@ -129,6 +129,7 @@ TEST_F(SettingsTerminal, KeysPickConfirmOrCancel) {
       {"Enter on Cancel cancels", "--format-code 40", {"Right", "BTab", "Enter"}, "cancelled\n", "3\n"},
       {"Ctrl-C cancels", "--format-code 40", {"Right", "C-c"}, "cancelled\n", "3\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome outcome = type(c.arguments, c.keys);
@@ -145,6 +146,7 @@ TEST_F(SettingsTerminal, WithoutATerminalOrADisplayEachHasItsExitCode) {
     const char* message;
   };
   // Display :999 has no server here: nothing answers there.
+  // clang-format off
   const Case cases[] = {
       {"env -u DISPLAY", "auto", 4, "no terminal to show the dialog on (/dev/tty cannot be opened as a terminal), "
                                     "and no display"},
@@ -152,6 +154,7 @@ TEST_F(SettingsTerminal, WithoutATerminalOrADisplayEachHasItsExitCode) {
       {"env DISPLAY=:999", "window", 5, "no display to show the dialog on (DISPLAY is :999, which does not answer)"},
       {"env -u DISPLAY", "window", 5, "no display to show the dialog on (DISPLAY is not set)"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.environment) + " --presenter " + c.presenter);
     const auto result = runCommand(std::string(c.environment) + " setsid " + shellQuote(VARNHOST_PATH) +

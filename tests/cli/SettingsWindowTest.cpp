@@ -72,8 +72,7 @@ class VirtualDisplay {
   explicit VirtualDisplay(const varntest::ScratchDir& scratch, bool resets = false)
       : numberFile_(scratch.path("display")),
         server_(std::string("exec Xvfb -displayfd 3 ") + (resets ? "" : "-noreset ") +
-                "-screen 0 800x600x24 -nolisten tcp 3>" +
-                shellQuote(numberFile_.string()) + " 2>/dev/null") {
+                "-screen 0 800x600x24 -nolisten tcp 3>" + shellQuote(numberFile_.string()) + " 2>/dev/null") {
     for (int i = 0; i < 200 && name_.empty(); ++i) {
       const std::string number = readText(numberFile_);
       if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);
@@ -124,12 +123,12 @@ class SettingsWindow : public ::testing::Test {
     std::ofstream(suppressions) << "leak:libfontconfig.so\n";
     auto host = std::make_unique<Background>(
         "LSAN_OPTIONS=suppressions=" + shellQuote(suppressions.string()) + " DISPLAY=" + display.name() + " exec " +
-        shellQuote(VARNHOST_PATH) + " settings --presenter " + presenter + " " +
-        arguments + " >" + shellQuote(scratch.path("out").string()) + " 2>" + shellQuote(scratch.path("err").string()));
+        shellQuote(VARNHOST_PATH) + " settings --presenter " + presenter + " " + arguments + " >" +
+        shellQuote(scratch.path("out").string()) + " 2>" + shellQuote(scratch.path("err").string()));
     // Tried again while the server refuses connections during a reset.
-    const auto found = display.run("timeout 20 sh -c " +
-                                   shellQuote("until xdotool search --onlyvisible --name 'WAV Settings'; do "
-                                              "sleep 0.1; done"));
+    const auto found =
+        display.run("timeout 20 sh -c " + shellQuote("until xdotool search --onlyvisible --name 'WAV Settings'; do "
+                                                     "sleep 0.1; done"));
     window = found.out.substr(0, found.out.find('\n'));
     if (window.empty()) {
       ADD_FAILURE() << "no window titled WAV Settings: " << readText(scratch.path("err"));

@@ -17,8 +17,8 @@ namespace {
 // Runs a pipeline in bash with pipefail, so that a failing varnhost anywhere in it shows in the status; TMPDIR
 // points into the test's folder, so that leftovers can be counted.
 CommandResult pipeline(const ScratchDir& scratch, const std::string& text) {
-  return runCommand("cd " + q(scratch.dir()) + " && TMPDIR=" + q(scratch.path("tmp")) + " V=" +
-                    shellQuote(VARNHOST_PATH) + " bash -o pipefail -c " + shellQuote(text));
+  return runCommand("cd " + q(scratch.dir()) + " && TMPDIR=" + q(scratch.path("tmp")) +
+                    " V=" + shellQuote(VARNHOST_PATH) + " bash -o pipefail -c " + shellQuote(text));
 }
 
 class StandardStreams : public testing::Test {
@@ -49,6 +49,7 @@ struct PipeCase {
 };
 
 TEST_F(StandardStreams, PipesGiveTheBytesOfNamedFiles) {
+  // clang-format off
   const PipeCase cases[] = {
       {"info -", "cat in.wav | $V info --json - | sed 's/\"file\":\"-\"/\"file\":\"in.wav\"/' > piped",
        "$V info --json in.wav > named"},
@@ -65,6 +66,7 @@ TEST_F(StandardStreams, PipesGiveTheBytesOfNamedFiles) {
       {"tone into a pipe", "$V tone /dev/stdout --seconds 0.05 --rate 8000 | cat > piped",
        "$V tone named --seconds 0.05 --rate 8000"},
   };
+  // clang-format on
   for (const PipeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const CommandResult piped = pipeline(scratch, c.piped);

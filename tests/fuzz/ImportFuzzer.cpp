@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   varn::LibraryMain(&sModuleHandleStandIn, varn::kProcessAttach, nullptr);
   varnhost::HostPlugInInfo info;
   if (VarnInterface(0, 0, &info) != 0) std::abort();
-  sInputPath = (std::filesystem::temp_directory_path() / ("varnwav-fuzz-" + std::to_string(::getpid()) + ".wav"))
-                   .string();
+  sInputPath =
+      (std::filesystem::temp_directory_path() / ("varnwav-fuzz-" + std::to_string(::getpid()) + ".wav")).string();
   std::atexit(stopModule);
   return 0;
 }

@@ -44,8 +44,8 @@ std::map<std::string, std::string> treeOf(const fs::path& root) {
   return files;
 }
 
-const std::vector<std::string> kShippedLibraries = {"VarnWav.varn",     "libtovcore.so", "libtovmediatypes.so",
-                                                    "libtovui.so",      "libtovuiwindow.so", "libkrui.so",
+const std::vector<std::string> kShippedLibraries = {"VarnWav.varn", "libtovcore.so",     "libtovmediatypes.so",
+                                                    "libtovui.so",  "libtovuiwindow.so", "libkrui.so",
                                                     "libpell.so"};
 
 const std::vector<std::string> kInstalledFiles = {
@@ -84,8 +84,8 @@ class InstallTree : public testing::Test {
     const CommandResult made = runCommand("make -s -C " + shellQuote(kSource) + " install BUILD=" + shellQuote(kBuild) +
                                           " PREFIX=/opt/varn DESTDIR=" + shellQuote(scratch.path("dest").string()));
     ASSERT_EQ(made.status, 0) << made.out << made.err;
-    const CommandResult installed = runCommand("cmake --install " + shellQuote(kBuild) + " --prefix " +
-                                               shellQuote(scratch.path("cmake").string()));
+    const CommandResult installed =
+        runCommand("cmake --install " + shellQuote(kBuild) + " --prefix " + shellQuote(scratch.path("cmake").string()));
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
     // Moved away from where it was installed: nothing may still point at the install prefix.
     fs::rename(scratch.path("dest") / "opt" / "varn", scratch.path("moved"));
@@ -151,9 +151,8 @@ TEST_F(InstallTree, AHostBuildsAgainstTheInstalledApiWithCmakeAndPkgConfig) {
   requireTool("pkg-config");
   const std::string consumer = kSource + "/tests/install/consumer";
   const std::string build = scratch.path("consumer-cmake").string();
-  const CommandResult configured =
-      runCommand("cmake -G Ninja -S " + shellQuote(consumer) + " -B " + shellQuote(build) +
-                 " -DCMAKE_PREFIX_PATH=" + shellQuote(tree.string()));
+  const CommandResult configured = runCommand("cmake -G Ninja -S " + shellQuote(consumer) + " -B " + shellQuote(build) +
+                                              " -DCMAKE_PREFIX_PATH=" + shellQuote(tree.string()));
   ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
   const CommandResult built = runCommand("cmake --build " + shellQuote(build));
   ASSERT_EQ(built.status, 0) << built.out << built.err;
@@ -162,10 +161,10 @@ TEST_F(InstallTree, AHostBuildsAgainstTheInstalledApiWithCmakeAndPkgConfig) {
   const CommandResult version = runCommand(pkg + "--modversion varnwav");
   EXPECT_EQ(version.out, kVersion + "\n") << version.err;
   const std::string program = scratch.path("consumer-pkg-config").string();
-  const CommandResult compiled = runCommand(
-      "c++ -std=c++17 -o " + shellQuote(program) + " " + shellQuote(consumer + "/consumer.cpp") + " $(" + pkg +
-      "--cflags varnwav) -DVARNWAV_MODULE_PATH=\\\"$(" + pkg + "--variable=module varnwav)\\\" $(" + pkg +
-      "--libs varnwav)");
+  const CommandResult compiled =
+      runCommand("c++ -std=c++17 -o " + shellQuote(program) + " " + shellQuote(consumer + "/consumer.cpp") + " $(" +
+                 pkg + "--cflags varnwav) -DVARNWAV_MODULE_PATH=\\\"$(" + pkg + "--variable=module varnwav)\\\" $(" +
+                 pkg + "--libs varnwav)");
   ASSERT_EQ(compiled.status, 0) << compiled.err;
 
   for (const std::string& host : {build + "/consumer", program}) {
@@ -202,9 +201,10 @@ TEST_F(InstallTree, CompletionAndManPageKnowEveryCommandAndOption) {
   const std::string completion = shellQuote((tree / "share" / "bash-completion" / "completions" / "varnhost").string());
   // What the completion offers after the words typed so far (the last one is being completed).
   auto complete = [&](const std::string& typed) {
-    const CommandResult ran = runCommand("bash -c " + shellQuote("source " + completion + "; COMP_WORDS=(varnhost " +
-                                                                 typed + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
-                                                                         "_varnhost; echo \"${COMPREPLY[*]}\""));
+    const CommandResult ran =
+        runCommand("bash -c " + shellQuote("source " + completion + "; COMP_WORDS=(varnhost " + typed +
+                                           "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                                           "_varnhost; echo \"${COMPREPLY[*]}\""));
     EXPECT_EQ(ran.status, 0) << ran.err;
     return words(ran.out);
   };
@@ -224,7 +224,8 @@ TEST_F(InstallTree, CompletionAndManPageKnowEveryCommandAndOption) {
     const CommandResult commandHelp = runClean(varnhost + " " + command + " --help");
     EXPECT_EQ(complete(command + " --"), helpSection(commandHelp.out, "Options:", option)) << command;
   }
-  const CommandResult rendered = runCommand("groff -man -ww -z " + shellQuote((tree / "share/man/man1/varnhost.1").string()));
+  const CommandResult rendered =
+      runCommand("groff -man -ww -z " + shellQuote((tree / "share/man/man1/varnhost.1").string()));
   EXPECT_EQ(rendered.status, 0);
   EXPECT_EQ(rendered.err, "") << "groff's warnings on the man page";
 }
@@ -244,9 +245,9 @@ TEST(DebianPackage, InstallsIntoAScratchRootAndRuns) {
   fs::create_directories(root / "var" / "lib" / "dpkg" / "info");
   fs::create_directories(root / "var" / "lib" / "dpkg" / "updates");
   writeFile(root / "var" / "lib" / "dpkg" / "status", {});
-  const CommandResult installed = runCommand("dpkg --root=" + shellQuote(root.string()) +
-                                             " --force-depends --force-script-chrootless --install " +
-                                             shellQuote(deb.string()));
+  const CommandResult installed =
+      runCommand("dpkg --root=" + shellQuote(root.string()) + " --force-depends --force-script-chrootless --install " +
+                 shellQuote(deb.string()));
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   expectTreeRuns(root / "usr" / "bin" / "varnhost", scratch.dir());
   EXPECT_TRUE(fs::exists(root / "usr" / "lib" / "cmake" / "VarnWav" / "VarnWavConfig.cmake"));

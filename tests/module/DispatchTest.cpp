@@ -28,6 +28,7 @@ TEST_F(Dispatch, AMissingRequestOrHandleIsRefusedBeforeAnyCall) {
     std::uint64_t parameter;
     std::int32_t expected;
   };
+  // clang-format off
   const Case cases[] = {
       {0, false, 0, -6},  {3, false, 0, -6},   {4, false, 0, -6},  {5, false, 0, -6},  {6, false, kSomeHandle, -6},
       {6, true, 0, -6},   {7, false, kSomeHandle, -6}, {7, true, 0, -6}, {8, true, 0, -6}, {8, false, kSomeHandle, -6},
@@ -37,6 +38,7 @@ TEST_F(Dispatch, AMissingRequestOrHandleIsRefusedBeforeAnyCall) {
       // Finishing refuses with a failure, not a bad argument.
       {19, true, 0, -1},  {19, false, kSomeHandle, -1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     varnhost::HostSelector4 request(&log);  // any object: the check must not call it
     EXPECT_EQ(call(c.selector, c.parameter, c.withRequest ? &request : nullptr), c.expected)

@@ -32,6 +32,7 @@ struct ExportCase {
   std::string description;
 };
 
+// clang-format off
 const std::vector<ExportCase> kCases = {
     {"Host16BitOverridesSettings", 20, u"SampleType:0:61;", 2, 1000, {}, 1000 * 2 * 2 + 2048, 3,
      kBase + "16-bit Integer"},
@@ -54,6 +55,7 @@ const std::vector<ExportCase> kCases = {
     {"UnreadableSettingsGiveDefaults", 40, u"SampleType=60", 2, 3, {}, 3 * 2 * 4 + 2048, 3,
      kBase + "32-bit Floating Point (IEEE)"},
 };
+// clang-format on
 
 void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
 
@@ -113,6 +115,7 @@ TEST_F(ExportDescription, CallsInOrder) {
     Calls labelCalls;
     std::string sampleTypeName;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {20, u"", {{0, 134}, {1, 135}}, {7, 9},
        {"format.getDuration()", "format.getChannelCount()", "format.getMetadataBlockCount()",
@@ -121,6 +124,7 @@ TEST_F(ExportDescription, CallsInOrder) {
       {0, u"SampleType:0:4;", {{0, 100}}, {7},
        {"request.setSizeEstimate(0)"}, {"format.getChannelLabel(0)"}, "Unknown Sample Type"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     varnhost::CallLog caseLog;
     varnhost::HostFormat caseFormat(&caseLog);
@@ -138,8 +142,8 @@ TEST_F(ExportDescription, CallsInOrder) {
     varnhost::HostExportDescription caseRequest(&caseFormat, &caseLog);
     ASSERT_EQ(call(14, 0, &caseRequest), 0);
 
-    Calls expected = {"request.getMessageSink()",  "request.setExportFlag(true)", "request.setExportValue(0)",
-                      "request.getAudioFormat()",  "format.getSettingsText()",    "format.getSampleFormatCode()"};
+    Calls expected = {"request.getMessageSink()", "request.setExportFlag(true)", "request.setExportValue(0)",
+                      "request.getAudioFormat()", "format.getSettingsText()",    "format.getSampleFormatCode()"};
     expected.insert(expected.end(), c.estimateCalls.begin(), c.estimateCalls.end());
     expected.insert(expected.end(), {"format.setMimeType(audio/x-wav)", "format.setFileTypeCode(1463899680)",
                                      "format.setSampleAccessFlags(3)"});
@@ -167,6 +171,7 @@ TEST_F(ExportDescription, AmbisonicExtensionOnlyForLabel134OnTheFirstChannel) {
     std::map<std::uint64_t, std::uint32_t> labels;
     bool amb;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{{0, 134}, {1, 135}, {2, 136}, {3, 137}}, true},
       {{{0, 134}}, true},
@@ -175,6 +180,7 @@ TEST_F(ExportDescription, AmbisonicExtensionOnlyForLabel134OnTheFirstChannel) {
       {{{0, 100}, {1, 101}}, false},
       {{}, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     varnhost::HostFormat caseFormat;
     caseFormat.sampleFormatCode = 20;
@@ -193,8 +199,8 @@ TEST_F(ExportDescription, AmbisonicExtensionOnlyForLabel134OnTheFirstChannel) {
 TEST_F(ExportDescription, MissingHostObjects) {
   varnhost::HostExportDescription noFormat(nullptr, &log);
   EXPECT_EQ(call(14, 0, &noFormat), -6);
-  EXPECT_EQ(log.calls, (Calls{"request.getMessageSink()", "request.setExportFlag(true)",
-                              "request.setExportValue(0)", "request.getAudioFormat()"}));
+  EXPECT_EQ(log.calls, (Calls{"request.getMessageSink()", "request.setExportFlag(true)", "request.setExportValue(0)",
+                              "request.getAudioFormat()"}));
 
   struct NoTextFormat : varnhost::HostFormat {
     const char16_t* getSettingsText() override { return nullptr; }
@@ -216,7 +222,8 @@ TEST_F(ExportDescription, DescriptionLinesAreLocalized) {
   ASSERT_EQ(call(14, 0, &request), 0);
   tovcore::Localizer::Get().LoadCatalogue({});
   EXPECT_EQ(varnhost::utf8(request.description.c_str()),
-            "Wave unkomprimiert\n16 Bit Ganzzahl\nMehrere Datenbl\xC3\xB6" "cke");
+            "Wave unkomprimiert\n16 Bit Ganzzahl\nMehrere Datenbl\xC3\xB6"
+            "cke");
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ModuleFixture.h"
-#include "host/HostSampleCodec.h"
 #include "TestFiles.h"
 #include "WavBuilder.h"
+#include "host/HostSampleCodec.h"
 
 namespace varntest {
 

@@ -48,7 +48,8 @@ NodeId nodeOf(const fs::path& path) {
 
 fs::perms permsOf(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
 
-const Bytes kOldContent = WavBuilder().chunk("fmt ", fmtPayload(1, 1, 8000, 1, 8)).chunk("data", filled(999, 0x80)).bytes();
+const Bytes kOldContent =
+    WavBuilder().chunk("fmt ", fmtPayload(1, 1, 8000, 1, 8)).chunk("data", filled(999, 0x80)).bytes();
 
 // Two frames of stereo 16-bit.
 const std::vector<std::vector<std::int16_t>> kBlock = {{0x0102, 0x0304}, {0x0506, 0x0708}};
@@ -111,6 +112,7 @@ struct AbandonCase {
 };
 
 TEST_F(ExportReplace, AnExportThatDoesNotFinishLeavesTheOldFileAndNoTemporaryFile) {
+  // clang-format off
   const std::vector<AbandonCase> cases = {
       {"closed through selector 12 instead of finished",
        [this](const fs::path& path) {
@@ -129,6 +131,7 @@ TEST_F(ExportReplace, AnExportThatDoesNotFinishLeavesTheOldFileAndNoTemporaryFil
          format.blocks.clear();
        }},
   };
+  // clang-format on
   for (const AbandonCase& c : cases) {
     SCOPED_TRACE(c.what);
     const auto path = scratch.path("keep.wav");
@@ -152,6 +155,7 @@ TEST_F(ExportReplace, ADiskThatFillsLeavesTheOldFileAndKeepsAPartialNewOne) {
   const std::vector<std::int16_t> large(32768, 0x1234);
   // Small enough to wait in the stream's buffer until finishing hands it on.
   const std::vector<std::int16_t> buffered(6000, 0x1234);
+  // clang-format off
   const std::vector<FullCase> cases = {
       {"a block that does not fit, then the handle closed",
        [&, this](const fs::path& path) {
@@ -173,6 +177,7 @@ TEST_F(ExportReplace, ADiskThatFillsLeavesTheOldFileAndKeepsAPartialNewOne) {
          return finish(handle);
        }},
   };
+  // clang-format on
   for (const FullCase& c : cases) {
     SCOPED_TRACE(c.what);
     SmallTmpfs disk(scratch.path("disk"), 256 * 1024);
@@ -203,6 +208,7 @@ struct RefusedCase {
 };
 
 TEST_F(ExportReplace, APathThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+  // clang-format off
   const std::vector<RefusedCase> cases = {
       {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
       {"a character device like /dev/full (root)",
@@ -217,6 +223,7 @@ TEST_F(ExportReplace, APathThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
        }},
       {"a link that leads to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
   };
+  // clang-format on
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.what);
     const ScratchDir folder;
@@ -228,8 +235,8 @@ TEST_F(ExportReplace, APathThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
     const Started s = start(path);
     EXPECT_EQ(s.result, -1);
     EXPECT_EQ(s.handle, 0u);
-    EXPECT_EQ(messages(), "Error 16 creating file " + path.string() +
-                              ".  The destination may be full or no longer available.\n");
+    EXPECT_EQ(messages(),
+              "Error 16 creating file " + path.string() + ".  The destination may be full or no longer available.\n");
     EXPECT_EQ(nodeOf(path), before);
     EXPECT_EQ(namesIn(folder.dir()), names);
   }

@@ -79,6 +79,7 @@ struct TypeCase {
 };
 
 TEST_F(ExportStart, SampleTypeFlagsDescriptionAndFormatChunk) {
+  // clang-format off
   const std::vector<TypeCase> cases = {
       {"float code keeps 32-bit float", u"SampleType:0:1;", 40, 3, "32-bit Floating Point (IEEE)", 3, 8, 32},
       {"float code keeps legacy 16.8", u"SampleType:0:2;", 40, 0, "16.8 Floating Point (Legacy Cantrel Format)", 1, 8,
@@ -96,6 +97,7 @@ TEST_F(ExportStart, SampleTypeFlagsDescriptionAndFormatChunk) {
       {"another code keeps 20-bit", u"SampleType:0:30;", 0, 3, "20-bit Integer", 1, 6, 20},
       {"an empty text is 32-bit float", u"", 0, 3, "32-bit Floating Point (IEEE)", 3, 8, 32},
   };
+  // clang-format on
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(c.name);
     format.settingsText = c.settings;
@@ -137,6 +139,7 @@ struct OrderCase {
 };
 
 TEST_F(ExportStart, ChannelOrderByLabels) {
+  // clang-format off
   const std::vector<OrderCase> cases = {
       {"six shuffled channels go into mask order", {102, 100, 101, 103, 105, 104}, 3, {2, 3, 1, 4, 6, 5},
        fmtExtensible(6, 8000, 6, 8, 8, 0x3F, kSubFormatPCM)},
@@ -147,6 +150,7 @@ TEST_F(ExportStart, ChannelOrderByLabels) {
        fmtPayloadWithExtra(1, 3, 8000, 3, 8, {})},
       {"a repeated label has no channel map", {101, 101}, 3, {1, 2}, fmtPayloadWithExtra(1, 2, 8000, 2, 8, {})},
   };
+  // clang-format on
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.name);
     format.sampleRate = 8000;
@@ -176,6 +180,7 @@ struct ReserveCase {
 TEST_F(ExportStart, ReservesRoomForRF64WhenTheExportMayOutgrow4GiB) {
   // Mono 16-bit: 2 bytes a frame; with the 2048 bytes of headroom, this many frames estimate exactly 0xF0000000.
   constexpr std::int64_t kAtThreshold = (0xF0000000 - 2048) / 2;
+  // clang-format off
   const std::vector<ReserveCase> cases = {
       {"unknown duration", u"", 0, 0, true},
       {"a short export", u"", 1000, 0, false},
@@ -188,6 +193,7 @@ TEST_F(ExportStart, ReservesRoomForRF64WhenTheExportMayOutgrow4GiB) {
       {"multiple data chunks never reserve, long export", u"LargeFileSupport:0:1;", kAtThreshold * 2, 0, false},
       {"any other large-file value never reserves", u"LargeFileSupport:0:2;", 0, 0, false},
   };
+  // clang-format on
   for (const ReserveCase& c : cases) {
     SCOPED_TRACE(c.name);
     labels({102});
@@ -198,7 +204,7 @@ TEST_F(ExportStart, ReservesRoomForRF64WhenTheExportMayOutgrow4GiB) {
     const auto path = scratch.path("reserve.wav");
     ASSERT_EQ(finish(started(path), 1), 0);
     EXPECT_EQ(chunkIds(path), c.reserve ? (std::vector<std::string>{"JUNK", "fmt ", "data"})
-                                         : (std::vector<std::string>{"fmt ", "data"}))
+                                        : (std::vector<std::string>{"fmt ", "data"}))
         << c.name;
   }
 }
@@ -216,8 +222,8 @@ TEST_F(ExportStart, ACreationFailureNamesItsCodeAndThePath) {
   const Started s = start(path);
   EXPECT_EQ(s.result, -1);
   EXPECT_EQ(s.handle, 0u);
-  EXPECT_EQ(messages(), "Error 16 creating file " + path.string() +
-                            ".  The destination may be full or no longer available.\n");
+  EXPECT_EQ(messages(),
+            "Error 16 creating file " + path.string() + ".  The destination may be full or no longer available.\n");
 }
 
 struct WidthCase {
@@ -232,6 +238,7 @@ struct WidthCase {
 // The format chunk holds the channel count and the frame's byte count (block align) in 16 bits each, and the
 // channel field reads back signed: what a reader would refuse is not written.
 TEST_F(ExportStart, AFrameNoFormatChunkCanHoldIsRefusedBeforeAnyLabelIsAsked) {
+  // clang-format off
   const std::vector<WidthCase> cases = {
       {"70000 channels", 70000, u"", 10, true, 0},
       {"8200 channels of 64-bit integer", 8200, u"SampleType:0:61;", 40, true, 0},
@@ -241,6 +248,7 @@ TEST_F(ExportStart, AFrameNoFormatChunkCanHoldIsRefusedBeforeAnyLabelIsAsked) {
       {"32767 channels of 8-bit integer", 32767, u"", 10, false, 32767},
       {"8191 channels of 64-bit float", 8191, u"SampleType:0:60;", 40, false, 65528},
   };
+  // clang-format on
   for (const WidthCase& c : cases) {
     SCOPED_TRACE(c.name);
     format.channelCount = c.channels;

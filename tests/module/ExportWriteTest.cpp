@@ -63,6 +63,7 @@ struct ConversionCase {
 };
 
 TEST_F(ExportWrite, ConvertsFloatsToTheStoredType) {
+  // clang-format off
   const std::vector<ConversionCase> cases = {
       {"32-bit integer: limits, half, truncation toward zero, NaN", u"SampleType:0:10;",
        {1.0f, -1.0f, 0.5f, -0.99999988079071044921875f, 2.0f, kNaN},
@@ -77,6 +78,7 @@ TEST_F(ExportWrite, ConvertsFloatsToTheStoredType) {
       {"64-bit float widens", u"SampleType:0:60;", {0.1f, -1.0f, 5.0f},
        leBytes<double>({static_cast<double>(0.1f), -1.0, 5.0})},
   };
+  // clang-format on
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.name);
     format.settingsText = c.settings;
@@ -113,10 +115,12 @@ struct StoredMapCase {
 // the plug-in copies those buffers byte for byte, so a host that sent floats would fill the slots with parts
 // of floats.
 TEST_F(ExportWrite, StoredChannelsFollowTheChannelMapInTheHostsEncoding) {
+  // clang-format off
   const std::vector<StoredMapCase> cases = {
       {"8-bit", u"", 10, 50},           {"16-bit", u"", 20, 40},       {"24-bit", u"", 30, 20},
       {"20-bit", u"SampleType:0:30;", 0, 30}, {"32-bit float", u"SampleType:0:1;", 40, 1},
   };
+  // clang-format on
   for (const StoredMapCase& c : cases) {
     SCOPED_TRACE(c.name);
     format.settingsText = c.settings;
@@ -131,8 +135,8 @@ TEST_F(ExportWrite, StoredChannelsFollowTheChannelMapInTheHostsEncoding) {
     const Bytes data = chunkPayload(path, "data");
     ASSERT_EQ(data.size(), 4 * varnhost::hostCodedBytesPerSample(c.sampleType));
     std::vector<float> frames(4);
-    ASSERT_TRUE(varnhost::decodeStoredSamples(c.sampleType, reinterpret_cast<const std::byte*>(data.data()), 4,
-                                              frames.data()));
+    ASSERT_TRUE(
+        varnhost::decodeStoredSamples(c.sampleType, reinterpret_cast<const std::byte*>(data.data()), 4, frames.data()));
     EXPECT_EQ(frames, (std::vector<float>{-0.5f, 0.5f, 0.25f, -0.25f}));  // front left first in every frame
   }
 }
@@ -180,6 +184,7 @@ struct BadBlockCase {
 };
 
 TEST_F(ExportWrite, BlocksThatCannotBeWrittenAreBadArguments) {
+  // clang-format off
   const std::vector<BadBlockCase> cases = {
       {"exactly 2^31 bytes", {100, 101}, u"", std::int64_t{1} << 28, {true, true}},
       {"a count whose size overflows", {100, 101}, u"", std::numeric_limits<std::int64_t>::max(), {true, true}},
@@ -188,6 +193,7 @@ TEST_F(ExportWrite, BlocksThatCannotBeWrittenAreBadArguments) {
       {"a missing mono buffer without conversion", {102}, u"", 4, {false}},
       {"a missing mono buffer with conversion", {102}, u"SampleType:0:10;", 4, {false}},
   };
+  // clang-format on
   const std::vector<float> samples(16, 0.25f);
   for (const BadBlockCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,11 +340,13 @@ TEST_F(ExportWrite, AStreamFailureWhileWritingIsCode17) {
     Then then;
     const char* message;
   };
+  // clang-format off
   const Case cases[] = {
       {"the next block", Then::kNextBlock, "Error 17 writing samples to the file\n"},
       {"finishing", Then::kFinish, "Error 17 on finishing the file.\n"},
       {"closing the handle", Then::kClose, ""},
   };
+  // clang-format on
   const std::vector<std::int16_t> samples(1 << 20, 0x1234);
   const std::vector<std::vector<std::int16_t>> block{samples, samples};
   for (const Case& c : cases) {
@@ -375,8 +383,9 @@ TEST_F(ExportWrite, AStreamFailureWhileFinishingIsReported) {
   const auto path = scratch.path("full.wav");
   const std::uint64_t handle = started(path);
   // Small enough to wait in the stream's buffer until finishing hands it on.
-  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{std::vector<std::int16_t>(1000, 7),
-                                                                      std::vector<std::int16_t>(1000, 7)}),
+  ASSERT_EQ(write(handle, 0,
+                  std::vector<std::vector<std::int16_t>>{std::vector<std::int16_t>(1000, 7),
+                                                         std::vector<std::int16_t>(1000, 7)}),
             0);
   {
     const FileSizeLimit limit(1024);
@@ -429,7 +438,8 @@ std::vector<std::string> idsAfterTheData(const std::filesystem::path& path) {
 // the samples that reached it, and no chunk cut short.
 TEST_F(ExportWrite, OnADiskThatFillsTheSizesDescribeWhatReachedTheFile) {
   const Bytes ixml = concat({idBytes("iXML"), le32(99992), filled(99992, 'x')});
-  format.blocks = {{kPreservedType, ixml, 0.9}, {kPreservedType, concat({idBytes("LIST"), le32(2), textBytes("ok")}), 0.9}};
+  format.blocks = {{kPreservedType, ixml, 0.9},
+                   {kPreservedType, concat({idBytes("LIST"), le32(2), textBytes("ok")}), 0.9}};
   const std::vector<std::int16_t> samples(10000, 0x0102);  // 40 000 bytes a block
   struct Case {
     const char* name;
@@ -438,12 +448,14 @@ TEST_F(ExportWrite, OnADiskThatFillsTheSizesDescribeWhatReachedTheFile) {
     const char* messages;
     std::vector<std::string> afterData;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"while the trailing metadata is written", 1, false,
        "Error 17 on finishing the file.\nError writing metadata to the end of the file.\n", {"JUNK"}},
       {"while the samples are written", 0, true,
        "Error 17 writing samples to the file\nError 17 on finishing the file.\n", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sink.messages.clear();

@@ -27,12 +27,14 @@ struct NameCase {
 
 TEST_F(FileNames, AnExportIsWrittenUnderExactlyTheBytesOfItsName) {
   fs::create_directory(scratch.path("sub"));
+  // clang-format off
   const std::vector<NameCase> cases = {
       {"a stray byte beside the name of U+FFFD", "o\xff.wav", "o\xef\xbf\xbd.wav"},
       {"an overlong slash", "sub\xc0\xafx.wav", ""},
       {"an encoded surrogate", "\xed\xa0\x80.wav", "\xef\xbf\xbd.wav"},
       {"well-formed UTF-8", "caf\xc3\xa9.wav", ""},
   };
+  // clang-format on
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path path = scratch.path(c.name);

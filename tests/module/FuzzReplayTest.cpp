@@ -53,7 +53,6 @@ std::vector<ReplayInput> replayInputs() {
   return inputs;
 }
 
-
 class FuzzReplay : public ModuleTest, public testing::WithParamInterface<ReplayInput> {};
 
 TEST_P(FuzzReplay, AnswersEveryImportCallAsTheContractSays) {

@@ -52,6 +52,7 @@ struct StoredCase {
 
 TEST_F(ImportRead, StoredBytesReadAcrossDataChunks) {
   const std::uint64_t handle = open(twoDataChunks());
+  // clang-format off
   const std::vector<StoredCase> cases = {
       {"across the boundary", 800, 400, true, 0, 400},
       {"everything", 0, 1600, true, 0, 1600},
@@ -68,6 +69,7 @@ TEST_F(ImportRead, StoredBytesReadAcrossDataChunks) {
       {"the most negative count", 0, std::numeric_limits<std::int64_t>::min(), true, -1, 0},
       {"no destination", 0, 4, false, -1, 0},
   };
+  // clang-format on
   for (const StoredCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t room = c.count > 0 ? static_cast<std::size_t>(c.count) : 0;
@@ -80,7 +82,8 @@ TEST_F(ImportRead, StoredBytesReadAcrossDataChunks) {
     const auto from = kSampleData.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(c.offset, 1600));
     EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(c.written)),
               Bytes(from, from + static_cast<std::ptrdiff_t>(c.written)));
-    EXPECT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(c.written), out.end()), filled(out.size() - c.written, kUntouched));
+    EXPECT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(c.written), out.end()),
+              filled(out.size() - c.written, kUntouched));
   }
 }
 
@@ -235,6 +238,7 @@ Bytes f64(double v) {
 // One file of each converted type, the values that show its scale, sign and rounding.
 TEST_F(ImportRead, ConvertsEachTypeToFloat) {
   const float inf = std::numeric_limits<float>::infinity();
+  // clang-format off
   const std::vector<ConvertCase> cases = {
       {"32-bit integer stereo", fmtPayload(1, 2, 48000, 8, 32),
        concat({le32(0), le32(0x40000000), le32(0x80000000), le32(0x7FFFFFFF), le32(0xFFFFFFFF), le32(0xC0000000)}),
@@ -248,6 +252,7 @@ TEST_F(ImportRead, ConvertsEachTypeToFloat) {
       {"64-bit integer", fmtPayload(1, 1, 48000, 8, 64),
        concat({le64(0x4000000000000000), le64(0x8000000000000000), le64(0x7FFFFFFFFFFFFFFF)}), {{0.5f, -1.0f, 1.0f}}},
   };
+  // clang-format on
   for (const ConvertCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::uint64_t handle = open(WavBuilder().chunk("fmt ", c.fmt).chunk("data", c.data).bytes());
@@ -277,7 +282,7 @@ struct FrameCase {
   std::int64_t frames;
   std::vector<bool> buffers;  // which channels get one
   std::int32_t result;
-  std::size_t written;        // frames written into each given buffer, from `first`
+  std::size_t written;  // frames written into each given buffer, from `first`
 };
 
 // 32-bit integer stereo, 8 frames: frame f, channel c holds (2f + c + 1) << 24.
@@ -286,6 +291,7 @@ TEST_F(ImportRead, FrameRangesAndHostileCounts) {
   for (std::uint32_t i = 0; i < 16; ++i) data = concat({data, le32((i + 1) << 24)});
   const std::uint64_t handle = open(plainWav(1, 2, 48000, 4, 32, data));
   constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  // clang-format off
   const std::vector<FrameCase> cases = {
       {"all frames", 0, 8, {true, true}, 0, 8},
       {"the last three", 5, 3, {true, true}, 0, 3},
@@ -304,6 +310,7 @@ TEST_F(ImportRead, FrameRangesAndHostileCounts) {
       {"a first frame whose offset overflows", kMost / 4, 1, {true, true}, -1, 0},
       {"a byte count of 2^32", 0, std::int64_t{1} << 29, {true, true}, -1, 0},
   };
+  // clang-format on
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::vector<float>> buffers(2, std::vector<float>(9, kUntouchedFloat));
@@ -319,8 +326,10 @@ TEST_F(ImportRead, FrameRangesAndHostileCounts) {
       for (std::size_t i = 0; i < 9; ++i) {
         const bool written = given && i < c.written;
         const float expected =
-            written ? static_cast<float>(2 * (c.first + static_cast<std::int64_t>(i)) + static_cast<std::int64_t>(ch) + 1) / 128.0f
-                    : kUntouchedFloat;
+            written
+                ? static_cast<float>(2 * (c.first + static_cast<std::int64_t>(i)) + static_cast<std::int64_t>(ch) + 1) /
+                      128.0f
+                : kUntouchedFloat;
         EXPECT_EQ(buffers[ch][i], expected) << "channel " << ch << " frame " << i;
       }
     }

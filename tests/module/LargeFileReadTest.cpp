@@ -179,11 +179,13 @@ TEST_F(LargeFileRead, SizesNeverWrittenRunToTheEnd) {
   constexpr std::uint64_t kDataBytes = kFourGiB + kGiB / 2;
   constexpr std::int64_t kFrames = kDataBytes / 8;
   constexpr std::int64_t kMarkFrame = kFourGiB / 8;
+  // clang-format off
   const std::vector<UnwrittenSizeCase> cases = {
       {"streamed: RIFF and data sizes 0xFFFFFFFF", 0xFFFFFFFF, 0xFFFFFFFF},
       {"unfinished: RIFF and data sizes 0", 0, 0},
       {"unfinished: RIFF size 8, data size 0", 8, 0},
   };
+  // clang-format on
   for (const UnwrittenSizeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes head = WavBuilder()
@@ -192,7 +194,8 @@ TEST_F(LargeFileRead, SizesNeverWrittenRunToTheEnd) {
                            .raw(concat({idBytes("data"), le32(c.dataSize)}))
                            .bytes();
     ASSERT_EQ(head.size(), kPayload);
-    const auto path = sparse(std::string("unwritten-") + std::to_string(c.riffSize) + ".wav", head, kPayload + kDataBytes + 5);
+    const auto path =
+        sparse(std::string("unwritten-") + std::to_string(c.riffSize) + ".wav", head, kPayload + kDataBytes + 5);
     writeAt(path, kPayload + kFourGiB - 8, concat({frame32(1, 2), frame32(3, 4), idBytes("LIST"), le32(8)}));
     writeAt(path, kPayload + kDataBytes - 16, concat({frame32(9, 10), frame32(11, 12), {1, 2, 3, 4, 5}}));
 

@@ -85,6 +85,7 @@ TEST_F(SettingsDialog, OffersTheTypesTheHostFormatAllowsAndKeepsTheCurrentOne) {
     std::int64_t current;
     int storedType;  // after OK without a change
   };
+  // clang-format off
   const Case cases[] = {
       {10, "", {0}, 0, 50},
       {20, "SampleType:0:61;", {1}, 1, 40},
@@ -96,6 +97,7 @@ TEST_F(SettingsDialog, OffersTheTypesTheHostFormatAllowsAndKeepsTheCurrentOne) {
       {25, "SampleType:0:30;", {}, -1, 30},
       {25, "SampleType:0:10;", {3, 4, 5, 6, 7, 8}, 4, 10},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE("code " + std::to_string(c.formatCode) + " text '" + c.text + "'");
     user.shown.clear();
@@ -161,10 +163,12 @@ TEST_F(SettingsDialog, LargeFileModeShowsOnlyOneAsMultipleDataChunks) {
     std::int64_t shown;
     int stored;
   };
+  // clang-format off
   const Case cases[] = {
       {"LargeFileSupport:0:0;", -1, 0, 0}, {"LargeFileSupport:0:1;", -1, 1, 1}, {"LargeFileSupport:0:2;", -1, 0, 0},
       {"LargeFileSupport:0:-1;", -1, 0, 0}, {"LargeFileSupport:0:2;", 1, 0, 1}, {"LargeFileSupport:0:1;", 0, 1, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " choosing " + std::to_string(c.chosen));
     user = ScriptedPresenter();
@@ -203,14 +207,16 @@ std::string craftedLayout(const std::vector<std::pair<std::string, std::string>>
   auto pair = [&](const std::string& key, const std::string& value) {
     return "<prop.pair>" + text("key", key) + value + "</prop.pair>";
   };
-  auto count = [&](std::size_t n) { return pair("count", "<int type=\"unsigned\" size=\"32\">" + std::to_string(n) + "</int>"); };
+  auto count = [&](std::size_t n) {
+    return pair("count", "<int type=\"unsigned\" size=\"32\">" + std::to_string(n) + "</int>");
+  };
   auto node = [&](const std::string& className, const std::string& id, const std::string& subViewLayer) {
     std::string sections = count(subViewLayer.empty() ? 1 : 2);
     std::size_t n = 0;
     if (!subViewLayer.empty()) sections += pair("section-" + std::to_string(n++), subViewLayer);
-    sections += pair("section-" + std::to_string(n),
-                     "<prop.list>" + pair("sectionName", text("string", "tovui::ui::UI_Node")) +
-                         pair("id", text("string", id)) + "</prop.list>");
+    sections +=
+        pair("section-" + std::to_string(n), "<prop.list>" + pair("sectionName", text("string", "tovui::ui::UI_Node")) +
+                                                 pair("id", text("string", id)) + "</prop.list>");
     return "<prop.list>" + pair("adapter", text("string", className)) +
            pair("sections", "<prop.list>" + sections + "</prop.list>") + "</prop.list>";
   };
@@ -231,8 +237,10 @@ constexpr const char* kStaticText = "tovui::controls::UI_StaticText";
 
 TEST_F(SettingsDialog, ACraftedLayoutWithTheFourControlsWorks) {
   tovui::SetResourceOverride("XML", "FORMATOPTIONS",
-                             craftedLayout({{kPopup, kSampleTypePopup}, {kPopup, kLargeFilePopup},
-                                            {kTextButton, "OKButtonID"}, {kTextButton, "CancelButtonID"}}));
+                             craftedLayout({{kPopup, kSampleTypePopup},
+                                            {kPopup, kLargeFilePopup},
+                                            {kTextButton, "OKButtonID"},
+                                            {kTextButton, "CancelButtonID"}}));
   user.Choose(kLargeFilePopup, 0);
   const Outcome outcome = edit(40, "SampleType:0:60;");
   ASSERT_EQ(user.shown.size(), 1u);
@@ -243,13 +251,16 @@ TEST_F(SettingsDialog, ACraftedLayoutWithTheFourControlsWorks) {
 }
 
 TEST_F(SettingsDialog, ALayoutLackingAControlOrHoldingAnotherClassIsAnInvalidTypeConversion) {
-  const std::vector<std::pair<std::string, std::string>> good{
-      {kPopup, kSampleTypePopup}, {kPopup, kLargeFilePopup}, {kTextButton, "OKButtonID"}, {kTextButton, "CancelButtonID"}};
+  const std::vector<std::pair<std::string, std::string>> good{{kPopup, kSampleTypePopup},
+                                                              {kPopup, kLargeFilePopup},
+                                                              {kTextButton, "OKButtonID"},
+                                                              {kTextButton, "CancelButtonID"}};
   struct Case {
     const char* what;
     std::size_t index;
     std::pair<std::string, std::string> replacement;
   };
+  // clang-format off
   const Case cases[] = {
       {"no sample-type popup", 0, {kPopup, "SomethingElse"}},
       {"sample-type popup is a static text", 0, {kStaticText, kSampleTypePopup}},
@@ -260,6 +271,7 @@ TEST_F(SettingsDialog, ALayoutLackingAControlOrHoldingAnotherClassIsAnInvalidTyp
       {"OK is a static text", 2, {kStaticText, "OKButtonID"}},
       {"Cancel is a static text", 3, {kStaticText, "CancelButtonID"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::pair<std::string, std::string>> controls = good;
@@ -284,8 +296,9 @@ TEST_F(SettingsDialog, ALayoutLackingAControlOrHoldingAnotherClassIsAnInvalidTyp
 }
 
 TEST_F(SettingsDialog, ADamagedLayoutIsTheUILibrarysErrorAndChangesNothing) {
-  for (const char* damaged : {"", "<prop.map version=\"4\"><prop.list>", "<prop.map version=\"3\"><prop.list/></prop.map>",
-                              "<prop.map version=\"4\"><prop.list/></prop.map>"}) {
+  for (const char* damaged :
+       {"", "<prop.map version=\"4\"><prop.list>", "<prop.map version=\"3\"><prop.list/></prop.map>",
+        "<prop.map version=\"4\"><prop.list/></prop.map>"}) {
     SCOPED_TRACE(damaged);
     tovui::SetResourceOverride("XML", "FORMATOPTIONS", std::string(damaged));
     log.calls.clear();

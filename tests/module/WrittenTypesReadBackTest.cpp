@@ -24,10 +24,12 @@ struct WrittenType {
 };
 
 // Stored types take the host's own encoding; the rest are converted from and to float by the plug-in.
+// clang-format off
 const std::vector<WrittenType> kTypes = {
     {1, 4, false}, {2, 4, true}, {3, 4, true}, {10, 4, true}, {20, 3, false},
     {30, 3, false}, {40, 2, false}, {50, 1, false}, {60, 8, true}, {61, 8, true},
 };
+// clang-format on
 
 struct LabelSet {
   const char* name;
@@ -36,6 +38,7 @@ struct LabelSet {
 
 // No positions give the plain format chunk (apart from the host's own stereo and mono layouts); positions in
 // mask order and B-format give the extensible one, where the legacy 16.8 marker follows the 22 extra bytes.
+// clang-format off
 const std::vector<LabelSet> kLabelSets = {
     {"mono without a position", {0}},
     {"mono front centre", {102}},
@@ -49,6 +52,7 @@ const std::vector<LabelSet> kLabelSets = {
     {"nine positions in mask order", {100, 101, 102, 103, 104, 105, 107, 108, 106}},
     {"B-format", {134, 135, 136, 137}},
 };
+// clang-format on
 
 constexpr std::int64_t kFrames = 3;
 

@@ -56,6 +56,7 @@ const std::vector<Peer> kAll{Peer::Sox, Peer::FFmpeg, Peer::Sndfile};
 // 64-bit integer files are FFmpeg's alone.
 const std::vector<Peer> kReadTwentyBits{Peer::FFmpeg, Peer::Sndfile};
 
+// clang-format off
 const AcceptanceCase kCases[] = {
     {"u8", 2, kAll, false, false},  {"s16", 2, kAll, false, false}, {"s20", 2, kReadTwentyBits, false, false},
     {"s24", 2, kAll, false, false}, {"s32", 2, kAll, false, true},  {"f32", 2, kAll, true, true},
@@ -64,6 +65,7 @@ const AcceptanceCase kCases[] = {
     {"s24", 6, kAll, false, false}, {"s32", 6, kAll, false, true},  {"f32", 6, kAll, true, true},
     {"f64", 6, kAll, true, true},   {"s64", 6, {Peer::FFmpeg}, false, true},
 };
+// clang-format on
 
 // The lines of a tool's report that complain, less the notes accepted for this file. Every line sox writes to
 // standard error complains; of sndfile-info's log, those marked with "*" or saying "should" or "error".
@@ -97,8 +99,8 @@ void expectHeaderAccepted(Peer peer, const std::filesystem::path& wav, const Exp
     case Peer::Sox: {
       const CommandResult run = runTool("sox", "--i " + q(wav));
       EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(complaints(run.err, true, e.extensibleFloat ? std::vector{kSoxExtensibleFloatWarning}
-                                                             : std::vector<std::string>{}),
+      EXPECT_EQ(complaints(run.err, true,
+                           e.extensibleFloat ? std::vector{kSoxExtensibleFloatWarning} : std::vector<std::string>{}),
                 "");
       EXPECT_EQ(field(run.out, R"(Channels\s*:\s*(\d+))"), std::to_string(e.channels));
       EXPECT_EQ(field(run.out, R"(Sample Rate\s*:\s*(\d+))"), std::to_string(kRate));
@@ -106,8 +108,10 @@ void expectHeaderAccepted(Peer peer, const std::filesystem::path& wav, const Exp
       break;
     }
     case Peer::FFmpeg: {
-      const CommandResult run = runTool("ffprobe", "-v warning -show_entries stream=channels,sample_rate,duration_ts "
-                                                   "-of default=noprint_wrappers=1 " + q(wav));
+      const CommandResult run = runTool("ffprobe",
+                                        "-v warning -show_entries stream=channels,sample_rate,duration_ts "
+                                        "-of default=noprint_wrappers=1 " +
+                                            q(wav));
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.err, "");
       EXPECT_EQ(field(run.out, R"(channels=(\d+))"), std::to_string(e.channels));
@@ -170,16 +174,16 @@ TEST_P(PeerAcceptance, PeersReadOurFileAsWeDo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTypeThePeersRead, PeerAcceptance, testing::ValuesIn(kCases),
-                         [](const auto& param) {
-                           return std::string(param.param.sampleType) + "_" + std::to_string(param.param.channels) + "ch";
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryTypeThePeersRead, PeerAcceptance, testing::ValuesIn(kCases), [](const auto& param) {
+  return std::string(param.param.sampleType) + "_" + std::to_string(param.param.channels) + "ch";
+});
 
 // The sox warning accepted above is sox's own: it gives it for FFmpeg's extensible float file too.
 TEST(PeerAcceptanceNotes, SoxWarnsOfEveryExtensibleFloatFile) {
   ScratchDir scratch;
   const auto wav = scratch.path("ffmpeg.wav");
-  makeWithPeer({Peer::FFmpeg, PeerEncoding::F32, 6, PeerContainer::Riff}, testSignal(100, 6), kRate, scratch.dir(), wav);
+  makeWithPeer({Peer::FFmpeg, PeerEncoding::F32, 6, PeerContainer::Riff}, testSignal(100, 6), kRate, scratch.dir(),
+               wav);
   const CommandResult run = runTool("sox", "--i " + q(wav));
   EXPECT_NE(run.err.find(kSoxExtensibleFloatWarning), std::string::npos) << run.err;
 }
@@ -196,8 +200,8 @@ TEST(PeerAcceptanceRF64, PeersReadOurRF64File) {
   const std::vector<double> signal = testSignal(kSignalFrames, 1);
   Bytes head;
   for (double x : signal) {
-    const Bytes sample = le16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(
-        std::nearbyint(x * 32768.0), -32768.0, 32767.0))));
+    const Bytes sample = le16(static_cast<std::uint16_t>(
+        static_cast<std::int16_t>(std::clamp(std::nearbyint(x * 32768.0), -32768.0, 32767.0))));
     head.insert(head.end(), sample.begin(), sample.end());
   }
   WavBuilder builder;
@@ -225,7 +229,8 @@ TEST(PeerAcceptanceRF64, PeersReadOurRF64File) {
   const std::vector<float> ours = decodeWithVarnhost(headFile, scratch.path("ours.f32"));
   ASSERT_EQ(ours.size(), kSignalFrames);
   for (Peer peer : kAll) {
-    const std::vector<float> theirs = decodeWithPeer(peer, headFile, scratch.path(std::string(peerName(peer)) + ".f32"));
+    const std::vector<float> theirs =
+        decodeWithPeer(peer, headFile, scratch.path(std::string(peerName(peer)) + ".f32"));
     EXPECT_EQ(compareDecodings(ours, theirs, 0), "") << "decoded by " << peerName(peer);
   }
 }

@@ -30,8 +30,8 @@ void PrintTo(const PeerDecodeCase& c, std::ostream* out) {
 
 std::string caseName(const testing::TestParamInfo<PeerDecodeCase>& info) {
   const PeerFileRecipe& recipe = info.param.recipe;
-  return std::string(peerName(recipe.peer)) + "_" + encodingName(recipe.encoding) + "_" + std::to_string(recipe.channels) +
-         "ch_" + containerName(recipe.container);
+  return std::string(peerName(recipe.peer)) + "_" + encodingName(recipe.encoding) + "_" +
+         std::to_string(recipe.channels) + "ch_" + containerName(recipe.container);
 }
 
 using P = Peer;
@@ -109,7 +109,8 @@ void unfinishHeader(const std::filesystem::path& path, std::uint32_t riffSize) {
   putLE32(4, riffSize);
   std::size_t at = 12;
   while (at + 8 <= bytes.size() && std::string(bytes.begin() + at, bytes.begin() + at + 4) != "data") {
-    const std::size_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | std::size_t{bytes[at + 7]} << 24;
+    const std::size_t size =
+        bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | std::size_t{bytes[at + 7]} << 24;
     at += 8 + size + size % 2;
   }
   ASSERT_LE(at + 8, bytes.size()) << "no data chunk in " << path;
@@ -126,15 +127,18 @@ struct UnfinishedCase {
 // FFmpeg reads every sample of such a file; libsndfile when the RIFF size is 8 ("a WAV file which wasn't closed
 // properly"). We read them all too, the samples of the finished file.
 TEST(PeerDecodeUnfinished, ReadsEverySampleAsTheRepairingPeersDo) {
+  // clang-format off
   const std::vector<UnfinishedCase> cases = {
       {"RIFF size 0", 0, {Peer::FFmpeg}},
       {"RIFF size 8", 8, {Peer::FFmpeg, Peer::Sndfile}},
   };
+  // clang-format on
   for (const UnfinishedCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir scratch;
     const auto wav = scratch.path("unfinished.wav");
-    makeWithPeer({Peer::FFmpeg, PeerEncoding::S16, 2, PeerContainer::Riff}, testSignal(kFrames, 2), kRate, scratch.dir(), wav);
+    makeWithPeer({Peer::FFmpeg, PeerEncoding::S16, 2, PeerContainer::Riff}, testSignal(kFrames, 2), kRate,
+                 scratch.dir(), wav);
     const std::vector<float> finished = decodeWithPeer(Peer::FFmpeg, wav, scratch.path("finished.f32"));
     ASSERT_EQ(finished.size(), kFrames * 2);
     unfinishHeader(wav, c.riffSize);
@@ -142,7 +146,8 @@ TEST(PeerDecodeUnfinished, ReadsEverySampleAsTheRepairingPeersDo) {
     const std::vector<float> ours = decodeWithVarnhost(wav, scratch.path("varnhost.f32"));
     EXPECT_EQ(compareDecodings(finished, ours, 0), "") << "against the finished file";
     for (Peer peer : c.peersThatRepair) {
-      EXPECT_EQ(compareDecodings(decodeWithPeer(peer, wav, scratch.path("peer.f32")), ours, 0), "") << "against " << peerName(peer);
+      EXPECT_EQ(compareDecodings(decodeWithPeer(peer, wav, scratch.path("peer.f32")), ours, 0), "")
+          << "against " << peerName(peer);
     }
   }
 }

@@ -278,12 +278,14 @@ TEST(WriteBehindOnAFullDisk, TheFailureComesFromTheNextCallAndLeavesNoGap) {
   const std::vector<std::uint8_t> block(tovcore::OPlatformByteStream::kBehindBlock * 2, 0x5A);
   const auto size = static_cast<std::uint32_t>(block.size());
   const auto head = counting(100);
+  // clang-format off
   const std::vector<NextCall> nextCalls = {
       {"a small write", [&](tovcore::OPlatformByteStream& out) { out.WriteBlock(head.data(), 10); }},
       {"a block written behind", [&](tovcore::OPlatformByteStream& out) { out.WriteBlock(block.data(), size); }},
       {"a seek", [](tovcore::OPlatformByteStream& out) { out.SetPos(0); }},
       {"the length", [](tovcore::OPlatformByteStream& out) { out.Length(); }},
   };
+  // clang-format on
   for (const NextCall& next : nextCalls) {
     SCOPED_TRACE(next.what);
     varntest::ScratchDir dir;

@@ -14,8 +14,8 @@ using tovcore::UString;
 
 TEST(Text, ReplaceInStringFillsPlaceholdersInOnePass) {
   const UString none;
-  EXPECT_EQ(tovcore::ReplaceInString(u"Error @0 creating file @1.", u"16", u"/tmp/@0.wav", none, none, none, none,
-                                     none, none, none, none),
+  EXPECT_EQ(tovcore::ReplaceInString(u"Error @0 creating file @1.", u"16", u"/tmp/@0.wav", none, none, none, none, none,
+                                     none, none, none),
             u"Error 16 creating file /tmp/@0.wav.");
   EXPECT_EQ(tovcore::ReplaceInString(u"@9@0@", u"a", none, none, none, none, none, none, none, none, u"z"), u"za@");
 }
@@ -26,6 +26,7 @@ TEST(Text, StringToNumberTakesDecimalI32AndThrowsOtherwise) {
     bool ok;
     std::int32_t value;
   };
+  // clang-format off
   const Case cases[] = {
       {u"40", true, 40},          {u"-5", true, -5},        {u"0", true, 0},
       {u"2147483647", true, 2147483647}, {u"-2147483648", true, INT32_MIN}, {u"2147483648", false, 0},
@@ -33,6 +34,7 @@ TEST(Text, StringToNumberTakesDecimalI32AndThrowsOtherwise) {
       {u"4x", false, 0},          {u" 4", false, 0},        {u"1-2", false, 0},
       {u"--1", false, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::int32_t out = 123;
     if (c.ok) {
@@ -59,6 +61,7 @@ struct BytesCase {
 // A Linux file name is any byte string: what is not well-formed UTF-8 travels as one lone surrogate
 // U+DC80…U+DCFF a byte, and comes back as the same bytes.
 TEST(Text, EveryByteStringSurvivesTheTripThroughUtf16) {
+  // clang-format off
   const BytesCase cases[] = {
       {"well-formed", "a\xc3\xa9\xe6\x97\xa5\xf0\x9d\x84\x9e", u"a\u00e9\u65e5\U0001D11E"},
       {"a stray byte", "r\xff.wav", u"r\xdcff.wav"},
@@ -74,6 +77,7 @@ TEST(Text, EveryByteStringSurvivesTheTripThroughUtf16) {
       {"a truncated sequence at the end", "x\xf0\x9f\x98", u"x\xdcf0\xdc9f\xdc98"},
       {"a lone continuation byte", "\x80", u"\xdc80"},
   };
+  // clang-format on
   for (const BytesCase& c : cases) {
     EXPECT_EQ(tovcore::UTF8ToUTF16(c.bytes), c.text) << c.what;
     EXPECT_EQ(tovcore::UTF16ToUTF8(c.text), c.bytes) << c.what;
@@ -96,9 +100,9 @@ TEST(File, ANameWithoutAnExactByteFormNamesNoFile) {
   std::filesystem::remove(nul);
   const UString folderText = tovcore::UTF8ToUTF16(folder);
   const UString cases[] = {
-      folderText + u"file-test-\xd800.bin",                  // a lone high surrogate
-      folderText + u"file-test-\xdcef\xdcbf\xdcbd.bin",      // escapes of bytes that are UTF-8 after all
-      folderText + UString(u"file-test-nul\0.bin", 18),     // a NUL ends a name early on its way down
+      folderText + u"file-test-\xd800.bin",              // a lone high surrogate
+      folderText + u"file-test-\xdcef\xdcbf\xdcbd.bin",  // escapes of bytes that are UTF-8 after all
+      folderText + UString(u"file-test-nul\0.bin", 18),  // a NUL ends a name early on its way down
   };
   for (const UString& path : cases) {
     tovcore::File file(path);
@@ -144,8 +148,9 @@ TEST(Guid, ParsesEitherCaseAndRefusesMalformedText) {
 
 TEST(HostError, CarriesItsKeyNumbersAndLocalizedMessage) {
   try {
-    tovcore::ThrowError(0, "$$$/tovcore/utility/Error/Contract/InputContractViolation=An input contract violation has occurred!",
-                        105, 25, true, {}, {}, {}, {});
+    tovcore::ThrowError(
+        0, "$$$/tovcore/utility/Error/Contract/InputContractViolation=An input contract violation has occurred!", 105,
+        25, true, {}, {}, {}, {});
     FAIL() << "no throw";
   } catch (const tovcore::Error& e) {
     EXPECT_EQ(e.level(), 0);

@@ -92,6 +92,7 @@ TEST(DialogControls, TheScriptedUserCanDoOnlyWhatTheDialogAllows) {
     std::int64_t value;
     std::vector<std::string> refused;
   };
+  // clang-format off
   const Case cases[] = {
       {true, 0, kDialogResultOK, kDialogResultOK, 0, {}},
       {true, 1, kDialogResultOK, kDialogResultOK, -1, {"choose P 1"}},
@@ -99,6 +100,7 @@ TEST(DialogControls, TheScriptedUserCanDoOnlyWhatTheDialogAllows) {
       {false, 0, kDialogResultOK, kDialogResultNone, 0, {"press OK"}},
       {false, 0, kDialogResultCancel, kDialogResultNone, 0, {"press Cancel"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
     const auto dialog = tovui::MakeRef<HandMadeDialog>(c.withButtons);

@@ -16,11 +16,10 @@ using tovui::ui::UI_Rect;
 class DialogLayout : public ::testing::Test {
  protected:
   DialogLayout()
-      : handle(dlopen(VARNWAV_MODULE_PATH, RTLD_NOW | RTLD_LOCAL)),
-        resources(handle),
+      : handle(dlopen(VARNWAV_MODULE_PATH, RTLD_NOW | RTLD_LOCAL)), resources(handle),
         dialog(tovui::MakeRef<tovui::ui::UI_ArchivedDialog>(nullptr, &resources, "FormatOptions", u"WAV Settings",
-                                                            nullptr, true, false, tovui::ui::UI_Point{}, nullptr,
-                                                            false, tovui::ui::UI_WindowLevel{})) {}
+                                                            nullptr, true, false, tovui::ui::UI_Point{}, nullptr, false,
+                                                            tovui::ui::UI_WindowLevel{})) {}
   ~DialogLayout() override {
     dialog.reset();
     if (handle != nullptr) dlclose(handle);
@@ -57,25 +56,25 @@ TEST_F(DialogLayout, TextsThatFitLeaveTheArchivedBoundsWithTheRootAtTheCorner) {
 
 TEST_F(DialogLayout, WiderTextsMoveTheirNeighboursAlongAndGrowTheDialog) {
   const std::map<std::string, std::int32_t> needs{
-      {"UI_StaticText", 90},          // both labels: 32 more than archived
-      {"SampleTypePopupID", 250},     // 62 more
-      {"4GBPlusSupportPopupID", 200}, // widened to its column
-      {"OKButtonID", 70},             // fits
+      {"UI_StaticText", 90},           // both labels: 32 more than archived
+      {"SampleTypePopupID", 250},      // 62 more
+      {"4GBPlusSupportPopupID", 200},  // widened to its column
+      {"OKButtonID", 70},              // fits
   };
   const auto need = [&](const tovui::ui::UI_Node& node) {
     const auto found = needs.find(node.GetID());
     return found != needs.end() ? found->second : 0;
   };
   EXPECT_EQ(frames(need), (std::vector<UI_Rect>{
-                              {0, 0, 369, 100},     // 94 wider, right margin kept
-                              {9, 69, 345, 20},     // scaled with the root
-                              {185, 69, 80, 19},    // buttons keep the row's right edge
+                              {0, 0, 369, 100},   // 94 wider, right margin kept
+                              {9, 69, 345, 20},   // scaled with the root
+                              {185, 69, 80, 19},  // buttons keep the row's right edge
                               {273, 69, 80, 19},
                               {9, 12, 345, 43},
                               {9, 12, 90, 43},
                               {9, 12, 90, 19},
                               {9, 35, 90, 19},
-                              {104, 12, 250, 43},   // moved along by the labels' 32
+                              {104, 12, 250, 43},  // moved along by the labels' 32
                               {104, 12, 250, 19},
                               {104, 36, 250, 19},
                           }));

@@ -54,8 +54,11 @@ TEST_F(ModuleResources, FindsTheLayoutByTypeAndNameInAnyLetterCase) {
     ASSERT_TRUE(found.has_value()) << type << " " << name;
     EXPECT_EQ(found->data(), layout().data()) << "read in place";
   }
-  for (const auto& [type, name] : std::vector<std::pair<std::string, std::string>>{
-           {"XML", "FormatOption"}, {"XML", "FormatOptionsX"}, {"XM", "FormatOptions"}, {"", ""}, {"RCDATA", "FORMATOPTIONS"}}) {
+  for (const auto& [type, name] : std::vector<std::pair<std::string, std::string>>{{"XML", "FormatOption"},
+                                                                                   {"XML", "FormatOptionsX"},
+                                                                                   {"XM", "FormatOptions"},
+                                                                                   {"", ""},
+                                                                                   {"RCDATA", "FORMATOPTIONS"}}) {
     EXPECT_FALSE(resources.FindResource(type, name).has_value()) << type << " " << name;
   }
 }
@@ -82,9 +85,9 @@ struct ExpectedNode {
   const char* id;
   UI_Rect bounds;
   std::uint32_t constraints;
-  bool horizontal;       // containers: their auto layout direction
-  bool scaleChildren;    // containers
-  std::u16string text;   // buttons and static texts, as archived
+  bool horizontal;                    // containers: their auto layout direction
+  bool scaleChildren;                 // containers
+  std::u16string text;                // buttons and static texts, as archived
   std::vector<std::u16string> items;  // popups, as archived
 };
 
@@ -98,17 +101,45 @@ const std::vector<ExpectedNode> kLayoutNodes{
     {0, kSubView, "UI_SubView", {12, 56, 275, 100}, 12, false, true, {}, {}},
     {1, kSubView, "UI_SubView", {9, 69, 251, 20}, 4, true, false, {}, {}},
     {2, kTextButton, "OKButtonID", {82, 0, 80, 19}, 5, false, false, u"($$$/VarnWAV/FormatOptionsXML/OK=OK)", {}},
-    {2, kTextButton, "CancelButtonID", {170, 0, 80, 19}, 5, false, false,
-     u"($$$/VarnWAV/FormatOptionsXML/Cancel=Cancel)", {}},
+    {2,
+     kTextButton,
+     "CancelButtonID",
+     {170, 0, 80, 19},
+     5,
+     false,
+     false,
+     u"($$$/VarnWAV/FormatOptionsXML/Cancel=Cancel)",
+     {}},
     {1, kLayoutView, "UI_SubView", {9, 12, 251, 43}, 4, true, false, {}, {}},
     {2, kSubView, "UI_SubView", {0, 0, 58, 43}, 0, false, true, {}, {}},
-    {3, kStaticText, "UI_StaticText", {0, 0, 58, 19}, 0, false, false,
-     u"($$$/VarnWAV/FormatOptionsXML/SampleType=Sample Type:)", {}},
-    {3, kStaticText, "UI_StaticText", {0, 23, 58, 19}, 0, false, false,
-     u"($$$/VarnWAV/FormatOptionsXML/4GBPlusSupport=4GB Plus Support:)", {}},
+    {3,
+     kStaticText,
+     "UI_StaticText",
+     {0, 0, 58, 19},
+     0,
+     false,
+     false,
+     u"($$$/VarnWAV/FormatOptionsXML/SampleType=Sample Type:)",
+     {}},
+    {3,
+     kStaticText,
+     "UI_StaticText",
+     {0, 23, 58, 19},
+     0,
+     false,
+     false,
+     u"($$$/VarnWAV/FormatOptionsXML/4GBPlusSupport=4GB Plus Support:)",
+     {}},
     {2, kSubView, "UI_SubView", {63, 0, 188, 43}, 12, false, true, {}, {}},
     {3, kPopup, "SampleTypePopupID", {0, 0, 188, 19}, 4, false, false, {}, {}},
-    {3, kPopup, "4GBPlusSupportPopupID", {0, 24, 188, 19}, 4, false, false, {},
+    {3,
+     kPopup,
+     "4GBPlusSupportPopupID",
+     {0, 24, 188, 19},
+     4,
+     false,
+     false,
+     {},
      {u"($$$/VarnWAV/FormatOptionsXML/RF64Format=RF64 Format)",
       u"($$$/VarnWAV/FormatOptionsXML/MultipleDataChunks=Multiple Data Chunks (Legacy Cantrel Format))"}},
 };
@@ -184,7 +215,8 @@ TEST_F(ModuleResources, TheLayoutsNodesWithTheirClassesIdsBoundsAndTexts) {
 
 TEST_F(ModuleResources, TextsAreLocalizationKeysInParentheses) {
   const PropertyList archive = tovui::archive::ReadNodeArchive(layout());
-  const tovui::RefPtr<tovui::ui::UI_Node> root = tovui::ui::UnarchiveNode(*tovui::archive::GetList(archive, "root"), nullptr);
+  const tovui::RefPtr<tovui::ui::UI_Node> root =
+      tovui::ui::UnarchiveNode(*tovui::archive::GetList(archive, "root"), nullptr);
   std::vector<std::pair<tovui::ui::UI_Node*, int>> nodes;
   flatten(root.get(), 0, nodes);
   std::vector<std::u16string> texts;
@@ -239,14 +271,15 @@ std::string b(bool v) { return v ? "true" : "false"; }
 std::string expectedLayer(const std::string& layer, const ExpectedNode& node) {
   const UI_Rect& r = node.bounds;
   if (layer == "tovui::ui::UI_Node") {
-    return "id='" + std::string(node.id) + "' bounds={.aptype=1 left=" + std::to_string(r.left) + " top=" +
-           std::to_string(r.top) + " width=" + std::to_string(r.width) + " height=" + std::to_string(r.height) +
+    return "id='" + std::string(node.id) + "' bounds={.aptype=1 left=" + std::to_string(r.left) +
+           " top=" + std::to_string(r.top) + " width=" + std::to_string(r.width) +
+           " height=" + std::to_string(r.height) +
            "} visible=true tooltip=\"\" Constraints={.aptype=4 constraints=" + std::to_string(node.constraints) + "u}";
   }
   if (layer == kSubView) {
     const bool container = isContainer(node);
-    return "LayoutChildren=" + b(container) + " AutoLayout=" + b(container) + " AutoLayout_Horizontal=" +
-           b(node.horizontal) + " AutoLayout_MaintainMargins=" + b(container) +
+    return "LayoutChildren=" + b(container) + " AutoLayout=" + b(container) +
+           " AutoLayout_Horizontal=" + b(node.horizontal) + " AutoLayout_MaintainMargins=" + b(container) +
            " AutoLayout_ScaleChildren=" + b(node.scaleChildren);
   }
   if (layer == kLayoutView) return "";
@@ -261,7 +294,8 @@ std::string expectedLayer(const std::string& layer, const ExpectedNode& node) {
   const std::string text = "\"" + tovcore::UTF16ToUTF8(node.text) + "\"";
   if (layer == kTextButton) return "text=" + text + " textAlignment={.aptype=2 selected=1} textIndent=2";
   if (layer == kStaticText) {
-    return "text=" + text + " fontSize=11f multiLine=false alignment={.aptype=2 selected=2} "
+    return "text=" + text +
+           " fontSize=11f multiLine=false alignment={.aptype=2 selected=2} "
            "textTruncation={.aptype=2 selected=2}";
   }
   if (layer == kPopup) {
@@ -300,7 +334,8 @@ TEST_F(ModuleResources, EveryNodeArchivesEachOfItsClassLayersWithItsProperties) 
 std::string archiveWith(const std::string& rootValue) {
   return "<?xml version='1.0'?><prop.map version=\"4\"><prop.list>"
          "<prop.pair><key>UINodeArchive</key><int type=\"unsigned\" size=\"32\">1</int></prop.pair>"
-         "<prop.pair><key>root</key>" + rootValue + "</prop.pair></prop.list></prop.map>";
+         "<prop.pair><key>root</key>" +
+         rootValue + "</prop.pair></prop.list></prop.map>";
 }
 
 std::string nested(int depth) {
@@ -323,6 +358,7 @@ void expectDamaged(const std::function<void()>& read, const std::string& what) {
 }
 
 TEST(NodeArchive, RefusesDamagedArchivesWithTheUILibrarysError) {
+  // clang-format off
   const std::pair<const char*, std::string> cases[] = {
       {"not XML", "<prop.map version=\"4\"><prop.list>"},
       {"empty", ""},
@@ -344,6 +380,7 @@ TEST(NodeArchive, RefusesDamagedArchivesWithTheUILibrarysError) {
       {"an array holding another element", archiveWith("<array><array.type>ustring</array.type><string>a</string></array>")},
       {"lists nested too deeply", archiveWith(nested(200))},
   };
+  // clang-format on
   for (const auto& [what, xml] : cases) {
     expectDamaged([&] { tovui::archive::ReadNodeArchive(xml); }, what);
   }
@@ -351,13 +388,17 @@ TEST(NodeArchive, RefusesDamagedArchivesWithTheUILibrarysError) {
 }
 
 std::string nodeList(const std::string& adapter, const std::string& sections) {
-  return "<prop.list><prop.pair><key>adapter</key><string>" + adapter + "</string></prop.pair>"
-         "<prop.pair><key>sections</key><prop.list>" + sections + "</prop.list></prop.pair></prop.list>";
+  return "<prop.list><prop.pair><key>adapter</key><string>" + adapter +
+         "</string></prop.pair>"
+         "<prop.pair><key>sections</key><prop.list>" +
+         sections + "</prop.list></prop.pair></prop.list>";
 }
 
 std::string section(int index, const std::string& name, const std::string& properties) {
-  return "<prop.pair><key>section-" + std::to_string(index) + "</key><prop.list><prop.pair><key>sectionName</key>"
-         "<string>" + name + "</string></prop.pair>" + properties + "</prop.list></prop.pair>";
+  return "<prop.pair><key>section-" + std::to_string(index) +
+         "</key><prop.list><prop.pair><key>sectionName</key>"
+         "<string>" +
+         name + "</string></prop.pair>" + properties + "</prop.list></prop.pair>";
 }
 
 std::string count(int n) {
@@ -366,6 +407,7 @@ std::string count(int n) {
 
 TEST(NodeArchive, RefusesDamagedNodes) {
   const std::string nodeLayer = "tovui::ui::UI_Node";
+  // clang-format off
   const std::pair<const char*, std::string> cases[] = {
       {"an unknown class", nodeList("tovui::ui::UI_Window", count(1) + section(0, nodeLayer, ""))},
       {"no sections", "<prop.list><prop.pair><key>adapter</key><string>tovui::ui::UI_Node</string></prop.pair></prop.list>"},
@@ -387,6 +429,7 @@ TEST(NodeArchive, RefusesDamagedNodes) {
        nodeList(kSubView, count(1) + section(0, kSubView, "<prop.pair><key>children</key><prop.list>" + count(1) +
                                                               "</prop.list></prop.pair>"))},
   };
+  // clang-format on
   for (const auto& [what, node] : cases) {
     expectDamaged(
         [&] {
@@ -400,9 +443,10 @@ TEST(NodeArchive, RefusesDamagedNodes) {
 TEST(NodeArchive, ViewsNestedTooDeeplyAreRefusedNotFollowed) {
   std::string node = nodeList(kSubView, count(1) + section(0, kSubView, ""));
   for (int depth = 0; depth < 40; ++depth) {
-    node = nodeList(kSubView, count(1) + section(0, kSubView, "<prop.pair><key>children</key><prop.list>" + count(1) +
-                                                                  "<prop.pair><key>child-0</key>" + node +
-                                                                  "</prop.pair></prop.list></prop.pair>"));
+    node = nodeList(kSubView, count(1) + section(0, kSubView,
+                                                 "<prop.pair><key>children</key><prop.list>" + count(1) +
+                                                     "<prop.pair><key>child-0</key>" + node +
+                                                     "</prop.pair></prop.list></prop.pair>"));
   }
   expectDamaged(
       [&] {

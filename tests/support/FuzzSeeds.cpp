@@ -1,8 +1,8 @@
 #include "FuzzSeeds.h"
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace varntest {
@@ -103,20 +103,15 @@ std::vector<FuzzSeed> fuzzSeeds() {
                                    .chunkWithSize("LIST", 0xFFFFFFFF, {'I', 'N', 'F', 'O', 'a', 'b'})
                                    .chunkWithSize("data", 0xFFFFFFFF, s16)
                                    .bytes()},
-      {"rf64-without-ds64", WavBuilder("RF64")
-                                .chunk("fmt ", pcm(2, 44100, 2, 16))
-                                .chunkWithSize("data", 0xFFFFFFFF, s16)
-                                .bytes()},
+      {"rf64-without-ds64",
+       WavBuilder("RF64").chunk("fmt ", pcm(2, 44100, 2, 16)).chunkWithSize("data", 0xFFFFFFFF, s16).bytes()},
       {"two-data-chunks", WavBuilder()
                               .chunk("fmt ", pcm(2, 44100, 2, 16))
                               .chunk("data", prefix(s16, 40))
                               .chunk("data", suffix(s16, 40))
                               .bytes()},
-      {"odd-chunk-padded", WavBuilder()
-                               .chunk("fmt ", pcm(2, 44100, 2, 16))
-                               .chunk("odd ", {'a', 'b', 'c'})
-                               .chunk("data", s16)
-                               .bytes()},
+      {"odd-chunk-padded",
+       WavBuilder().chunk("fmt ", pcm(2, 44100, 2, 16)).chunk("odd ", {'a', 'b', 'c'}).chunk("data", s16).bytes()},
       {"odd-chunk-unpadded", WavBuilder()
                                  .chunk("fmt ", pcm(2, 44100, 2, 16))
                                  .chunk("odd ", {'a', 'b', 'c'}, PadByte::kNone)
@@ -131,19 +126,14 @@ std::vector<FuzzSeed> fuzzSeeds() {
                               .chunk("cue ", filled(5, 7))
                               .bytes()},
       {"fmt-after-data", WavBuilder().chunk("data", s16).chunk("fmt ", pcm(2, 44100, 2, 16)).bytes()},
-      {"chunk-past-riff-size", WavBuilder()
-                                   .riffSize(4 + 8 + 16)
-                                   .chunk("fmt ", pcm(2, 44100, 2, 16))
-                                   .chunk("data", s16)
-                                   .bytes()},
+      {"chunk-past-riff-size",
+       WavBuilder().riffSize(4 + 8 + 16).chunk("fmt ", pcm(2, 44100, 2, 16)).chunk("data", s16).bytes()},
       {"pcm12-in-2-bytes", WavBuilder().chunk("fmt ", pcm(1, 8000, 2, 12)).chunk("data", samples(8, 1, 2)).bytes()},
       {"truncated-data", WavBuilder().chunk("fmt ", pcm(2, 44100, 2, 16)).chunkWithSize("data", 100000, s16).bytes()},
       {"mulaw", WavBuilder().chunk("fmt ", fmtPayload(7, 1, 8000, 1, 8)).chunk("data", filled(16)).bytes()},
       {"unknown-tag", WavBuilder().chunk("fmt ", fmtPayload(0x1234, 1, 8000, 1, 8)).chunk("data", filled(16)).bytes()},
-      {"fmt-14-bytes", WavBuilder()
-                           .chunk("fmt ", prefix(pcm(1, 8000, 2, 16), 14))
-                           .chunk("data", samples(8, 1, 2))
-                           .bytes()},
+      {"fmt-14-bytes",
+       WavBuilder().chunk("fmt ", prefix(pcm(1, 8000, 2, 16), 14)).chunk("data", samples(8, 1, 2)).bytes()},
       {"no-data-chunk", WavBuilder().chunk("fmt ", pcm(2, 44100, 2, 16)).bytes()},
       {"not-wave", WavBuilder("RIFF", "AVI ").chunk("fmt ", pcm(2, 44100, 2, 16)).bytes()},
       {"data-size-unknown", WavBuilder()
@@ -151,8 +141,10 @@ std::vector<FuzzSeed> fuzzSeeds() {
                                 .chunk("fmt ", pcm(2, 44100, 2, 16))
                                 .chunkWithSize("data", 0xFFFFFFFF, s16)
                                 .bytes()},
-      {"header-unfinished", WavBuilder().riffSize(0).chunk("fmt ", pcm(2, 44100, 2, 16)).chunkWithSize("data", 0, s16).bytes()},
-      {"zeros-after-data", WavBuilder().chunk("fmt ", pcm(2, 44100, 2, 16)).chunk("data", s16).raw(filled(4096)).bytes()},
+      {"header-unfinished",
+       WavBuilder().riffSize(0).chunk("fmt ", pcm(2, 44100, 2, 16)).chunkWithSize("data", 0, s16).bytes()},
+      {"zeros-after-data",
+       WavBuilder().chunk("fmt ", pcm(2, 44100, 2, 16)).chunk("data", s16).raw(filled(4096)).bytes()},
   };
 }
 

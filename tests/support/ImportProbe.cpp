@@ -51,13 +51,13 @@ class Probe {
       expect(false, "open result " + std::to_string(r) + " is none of 0, -1, 9");
     }
     if (!file_.isOpen()) return;
-    expect(file_.accessFlags() == 0 || file_.accessFlags() == 3,
-           "access flags " + std::to_string(file_.accessFlags()));
+    expect(file_.accessFlags() == 0 || file_.accessFlags() == 3, "access flags " + std::to_string(file_.accessFlags()));
     // No host can use a file without channels or without a rate: such a file is refused, never opened.
     expect(file_.channels() > 0, "opened with " + std::to_string(file_.channels()) + " channels");
     expect(file_.info().sampleRate > 0, "opened with a sample rate of 0");
     expect(file_.frames() >= 0, "negative frame count " + std::to_string(file_.frames()));
-    if (file_.readsStoredBytes()) expect(file_.storedBytesPerSample() != 0, "stored access with an unknown format code");
+    if (file_.readsStoredBytes())
+      expect(file_.storedBytesPerSample() != 0, "stored access with an unknown format code");
   }
 
   // Reads inside the data succeed, a read across its end fails, both through the host's own path.
@@ -77,8 +77,7 @@ class Probe {
   // The other kind of read than the access flags allow.
   void wrongKindOfRead() {
     if (file_.readsStoredBytes()) {
-      expectResult(readSamples(0, std::min<std::int64_t>(file_.frames(), 1)), kFailed,
-                   "selector 7 on a stored type");
+      expectResult(readSamples(0, std::min<std::int64_t>(file_.frames(), 1)), kFailed, "selector 7 on a stored type");
     } else {
       std::byte byte{};
       expectResult(file_.readStoredSamples(0, 1, &byte), kNotSupported, "selector 8 on a converted type");

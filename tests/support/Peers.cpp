@@ -209,9 +209,9 @@ void makeWithPeer(const PeerFileRecipe& recipe, const std::vector<double>& signa
       const std::filesystem::path input = work / "signal.f64";
       writeRawF64(input, signal);
       const bool streamed = recipe.container == PeerContainer::Streamed;
-      run("ffmpeg -nostdin -v error -y -f f64le -ar " + sampleRate + " -ac " + channels + " -i " + q(input) +
-          " -c:a " + ffmpegCodec(recipe.encoding) + (recipe.container == PeerContainer::RF64 ? " -rf64 always" : "") +
-          " -f wav " + (streamed ? "pipe:1 > " : "") + q(out));
+      run("ffmpeg -nostdin -v error -y -f f64le -ar " + sampleRate + " -ac " + channels + " -i " + q(input) + " -c:a " +
+          ffmpegCodec(recipe.encoding) + (recipe.container == PeerContainer::RF64 ? " -rf64 always" : "") + " -f wav " +
+          (streamed ? "pipe:1 > " : "") + q(out));
       return;
     }
     case Peer::Sndfile: {
@@ -246,18 +246,18 @@ std::vector<float> decodeWithVarnhost(const std::filesystem::path& file, const s
   return readRawF32(raw);
 }
 
-std::string compareDecodings(const std::vector<float>& expected, const std::vector<float>& actual,
-                             double tolerance) {
+std::string compareDecodings(const std::vector<float>& expected, const std::vector<float>& actual, double tolerance) {
   if (expected.size() != actual.size()) {
-    return "sample counts differ: " + std::to_string(expected.size()) + " expected, " +
-           std::to_string(actual.size()) + " decoded";
+    return "sample counts differ: " + std::to_string(expected.size()) + " expected, " + std::to_string(actual.size()) +
+           " decoded";
   }
   std::size_t differing = 0;
   std::size_t first = 0;
   double largest = 0.0;
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    const bool same = tolerance == 0.0 ? std::bit_cast<std::uint32_t>(expected[i]) == std::bit_cast<std::uint32_t>(actual[i])
-                                       : std::fabs(static_cast<double>(expected[i]) - actual[i]) <= tolerance;
+    const bool same = tolerance == 0.0
+                          ? std::bit_cast<std::uint32_t>(expected[i]) == std::bit_cast<std::uint32_t>(actual[i])
+                          : std::fabs(static_cast<double>(expected[i]) - actual[i]) <= tolerance;
     if (same) continue;
     if (differing++ == 0) first = i;
     largest = std::max(largest, std::fabs(static_cast<double>(expected[i]) - actual[i]));

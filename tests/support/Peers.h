@@ -72,7 +72,6 @@ std::vector<float> decodeWithVarnhost(const std::filesystem::path& file, const s
 
 // Compares two decodings: empty when they agree (bit for bit at tolerance 0, else within the tolerance); else
 // the number of differing samples, the first of them and the largest difference.
-std::string compareDecodings(const std::vector<float>& expected, const std::vector<float>& actual,
-                             double tolerance);
+std::string compareDecodings(const std::vector<float>& expected, const std::vector<float>& actual, double tolerance);
 
 }  // namespace varntest

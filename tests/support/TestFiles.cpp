@@ -50,8 +50,8 @@ std::uint64_t allocatedBytes(const std::filesystem::path& path) {
 
 CommandResult runCommand(const std::string& command) {
   CommandResult result;
-  const std::string errFile = (std::filesystem::temp_directory_path() /
-                               ("varn-err-" + std::to_string(std::random_device{}()))).string();
+  const std::string errFile =
+      (std::filesystem::temp_directory_path() / ("varn-err-" + std::to_string(std::random_device{}()))).string();
   FILE* pipe = ::popen((command + " 2>" + shellQuote(errFile)).c_str(), "r");
   if (pipe == nullptr) return result;
   std::array<char, 65536> buffer{};

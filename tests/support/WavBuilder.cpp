@@ -37,7 +37,7 @@ Bytes guidBytes(const std::string& text) {
   if (digits.size() != 32) throw std::invalid_argument("a GUID has 32 hex digits");
   Bytes plain;
   for (std::size_t i = 0; i < 32; i += 2) plain.push_back(static_cast<std::uint8_t>(digits[i] << 4 | digits[i + 1]));
-  return {plain[3], plain[2], plain[1], plain[0], plain[5], plain[4], plain[7], plain[6],
+  return {plain[3], plain[2], plain[1],  plain[0],  plain[5],  plain[4],  plain[7],  plain[6],
           plain[8], plain[9], plain[10], plain[11], plain[12], plain[13], plain[14], plain[15]};
 }
 
@@ -114,8 +114,8 @@ Bytes fmtPayload(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, 
 
 Bytes fmtPayloadWithExtra(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t blockAlign,
                           std::uint16_t bits, const Bytes& extra) {
-  return concat({fmtPayload(tag, channels, rate, blockAlign, bits), le16(static_cast<std::uint16_t>(extra.size())),
-                 extra});
+  return concat(
+      {fmtPayload(tag, channels, rate, blockAlign, bits), le16(static_cast<std::uint16_t>(extra.size())), extra});
 }
 
 Bytes fmtExtensible(std::uint16_t channels, std::uint32_t rate, std::uint16_t blockAlign, std::uint16_t bits,
@@ -126,14 +126,16 @@ Bytes fmtExtensible(std::uint16_t channels, std::uint32_t rate, std::uint16_t bl
 
 Bytes ds64Payload(std::uint64_t riffSize, std::uint64_t dataSize, std::uint64_t sampleCount,
                   const std::vector<std::pair<std::string, std::uint64_t>>& table) {
-  Bytes out = concat({le64(riffSize), le64(dataSize), le64(sampleCount), le32(static_cast<std::uint32_t>(table.size()))});
+  Bytes out =
+      concat({le64(riffSize), le64(dataSize), le64(sampleCount), le32(static_cast<std::uint32_t>(table.size()))});
   for (const auto& [id, size] : table) append(out, concat({idBytes(id), le64(size)}));
   return out;
 }
 
 void setFileLength(const std::filesystem::path& path, std::uint64_t length) {
   const Descriptor file(path, O_WRONLY | O_CREAT);
-  if (::ftruncate(file.fd(), static_cast<off_t>(length)) != 0) throw std::runtime_error("cannot resize " + path.string());
+  if (::ftruncate(file.fd(), static_cast<off_t>(length)) != 0)
+    throw std::runtime_error("cannot resize " + path.string());
 }
 
 void writeAt(const std::filesystem::path& path, std::uint64_t offset, const Bytes& bytes) {

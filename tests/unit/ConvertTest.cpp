@@ -55,6 +55,7 @@ struct ToFloatCase {
 };
 
 TEST(ConvertToFloat, ConvertsEachTypeByItsScale) {
+  // clang-format off
   const std::vector<ToFloatCase> cases = {
       {"s32 half", kSInt32, le<std::int32_t>(0x40000000), 0.5f},
       {"s32 negative half", kSInt32, le<std::int32_t>(-0x40000000), -0.5f},
@@ -83,6 +84,7 @@ TEST(ConvertToFloat, ConvertsEachTypeByItsScale) {
       // give the next float up.
       {"s64 rounds through double", kSInt64, le<std::int64_t>(0x4000004000000001), 0.5f},
   };
+  // clang-format on
   for (const ToFloatCase& c : cases) {
     const std::vector<float> out = toFloat(c.type, c.stored, 1, 1, 0);
     EXPECT_EQ(out[0], c.expected) << c.label;
@@ -164,6 +166,7 @@ struct FromFloatCase {
 };
 
 TEST(ConvertFromFloat, ConvertsEachTypeByItsScale) {
+  // clang-format off
   const std::vector<FromFloatCase> cases = {
       {"s32 full scale", kSInt32, 1.0f, le<std::int32_t>(INT32_MAX)},
       {"s32 negative full scale", kSInt32, -1.0f, le<std::int32_t>(INT32_MIN)},
@@ -196,6 +199,7 @@ TEST(ConvertFromFloat, ConvertsEachTypeByItsScale) {
       {"f64 widens exactly", kFloat64, 0.1f, le(static_cast<double>(0.1f))},
       {"f64 keeps range", kFloat64, -3.5f, le(-3.5)},
   };
+  // clang-format on
   for (const FromFloatCase& c : cases) EXPECT_EQ(fromFloatItem(c.type, c.sample), c.expected) << c.label;
 }
 
@@ -266,8 +270,10 @@ TEST(ConvertFromFloat, SInt32InSinglePrecisionIsTheRuleInDouble) {
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const float x = samples[i];
     const double d = static_cast<double>(x) * 2147483648.0;
-    const std::int32_t expected =
-        d != d ? 0 : d > 2147483647.0 ? INT32_MAX : d < -2147483648.0 ? INT32_MIN : static_cast<std::int32_t>(d);
+    const std::int32_t expected = d != d              ? 0
+                                  : d > 2147483647.0  ? INT32_MAX
+                                  : d < -2147483648.0 ? INT32_MIN
+                                                      : static_cast<std::int32_t>(d);
     ASSERT_EQ(std::vector<std::byte>(block.begin() + static_cast<std::ptrdiff_t>(i * 4),
                                      block.begin() + static_cast<std::ptrdiff_t>(i * 4 + 4)),
               le<std::int32_t>(expected))
@@ -297,8 +303,8 @@ TEST(Convert, RoundTripsThroughEveryType) {
         std::vector<float> back(frames);
         toFloatConverter(type)(block.data() + c * itemBytes(type), back.data(), frames, stride);
         for (std::uint32_t f = 0; f < frames; ++f) {
-          ASSERT_EQ(back[f], channels[c][f]) << "type " << type << " stride " << stride << " channel " << c
-                                             << " frame " << f;
+          ASSERT_EQ(back[f], channels[c][f])
+              << "type " << type << " stride " << stride << " channel " << c << " frame " << f;
         }
       }
     }

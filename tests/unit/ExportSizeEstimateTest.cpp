@@ -49,6 +49,7 @@ struct EstimateCase {
   std::int64_t estimate;
 };
 
+// clang-format off
 const std::vector<EstimateCase> kCases = {
     {"NothingKnown", 0, 2, 2, {}, 2048},
     {"Stereo16BitSecond", 44100, 2, 2, {}, 44100 * 4 + 2048},
@@ -65,6 +66,7 @@ const std::vector<EstimateCase> kCases = {
     {"BlockSumOverflows", 1, 1, 1, {kMax, kMax}, kMax},
     {"HeaderAllowanceOverflows", 0, 1, 1, {kMax - 100}, kMax},
 };
+// clang-format on
 
 void PrintTo(const EstimateCase& c, std::ostream* os) { *os << c.name; }
 
@@ -79,7 +81,8 @@ TEST_P(ExportSizeEstimate, FromHostFormat) {
   EXPECT_EQ(estimateExportSize(format, c.bytesPerSample), c.estimate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExportSizeEstimate, ::testing::ValuesIn(kCases), [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ExportSizeEstimate, ::testing::ValuesIn(kCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ExportSizeEstimateCalls, AsksDurationChannelsThenEachBlock) {
   varnhost::CallLog log;

@@ -9,12 +9,12 @@
 
 #include "TestFiles.h"
 #include "WavBuilder.h"
-#include "wave/SampleTypes.h"
 #include "tovcore/File.h"
 #include "wave/FormatChunkDecoder.h"
 #include "wave/LittleEndian.h"
 #include "wave/RiffChunkReader.h"
 #include "wave/SampleLayout.h"
+#include "wave/SampleTypes.h"
 #include "wave/WaveFileReader.h"
 
 namespace {
@@ -54,6 +54,7 @@ struct PayloadCase {
 };
 
 TEST(FormatChunkDecoder, DecodesPayloads) {
+  // clang-format off
   const std::vector<PayloadCase> cases = {
       {"plain 16-bit stereo", fmtPayload(1, 2, 44100, 4, 16), 0, 1, 2, 2, 16, 16, {}, {}},
       {"14 bytes: bits from the block align", prefix(fmtPayload(1, 1, 8000, 2, 16), 14),
@@ -114,6 +115,7 @@ TEST(FormatChunkDecoder, DecodesPayloads) {
        withExtraSize(fmtExtensible(1, 48000, 4, 32, 32, 0x1, kSubFormatPCM, {1, 0}), 2), 0, 0xFFFE, 1, 4, 32, 32,
        {100}, {}},
   };
+  // clang-format on
   for (const PayloadCase& c : cases) {
     SCOPED_TRACE(c.name);
     const WaveFormat f = decode(c.payload);
@@ -154,7 +156,8 @@ TEST_F(FormatChunkFile, StatusTellsWhyNothingWasDecoded) {
   EXPECT_EQ(decodeFile(WavBuilder().chunk("data", {1, 2}).bytes()).status, varn::kFormatNoChunk);
   EXPECT_EQ(decodeFile(WavBuilder().chunk("fmt ", {}).chunk("data", {1, 2}).bytes()).status, varn::kFormatNoChunk);
   EXPECT_EQ(decodeFile(WavBuilder().chunk("fmt ", filled(65537)).bytes()).status, varn::kFormatChunkTooLarge);
-  const WaveFormat largest = decodeFile(WavBuilder().chunk("fmt ", concat({fmtPayload(1, 1, 8000, 2, 16), filled(65520)})).bytes());
+  const WaveFormat largest =
+      decodeFile(WavBuilder().chunk("fmt ", concat({fmtPayload(1, 1, 8000, 2, 16), filled(65520)})).bytes());
   EXPECT_EQ(largest.status, varn::kFormatDecoded);
   EXPECT_EQ(largest.formatKind, varn::kFormatPCM);
 
@@ -187,6 +190,7 @@ struct LayoutCase {
 
 // The whole file as the opener builds it: the sample class rules on top of the decoded chunk, then the type.
 TEST_F(FormatChunkFile, SampleLayoutAndTypeOfAFile) {
+  // clang-format off
   const std::vector<LayoutCase> cases = {
       {"8-bit", fmtPayload(1, 1, 8000, 1, 8), 1, 1, 8, 8, varn::kUInt8},
       {"16-bit", fmtPayload(1, 2, 44100, 4, 16), 1, 2, 16, 16, varn::kSInt16},
@@ -219,6 +223,7 @@ TEST_F(FormatChunkFile, SampleLayoutAndTypeOfAFile) {
       {"block align 0 and 12 bits: one byte, no type", fmtPayload(1, 1, 8000, 0, 12), 1, 1, 12, 12, varn::kSampleTypeNone},
       {"5-byte containers have no type", fmtPayload(1, 1, 8000, 5, 40), 1, 5, 40, 40, varn::kSampleTypeNone},
   };
+  // clang-format on
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     const auto path = write(WavBuilder().chunk("fmt ", c.fmt).chunk("data", filled(48)).bytes());

@@ -247,44 +247,43 @@ const std::vector<std::string> kExpectedNames = {
     "Free Lossless Audio Codec FLAC",
 };
 
-std::vector<FormatTagName> tableRows()
-{
-    std::vector<FormatTagName> rows;
-    for (const FormatTagName* row = kFormatTagNames; row->name != nullptr; ++row) {
-        rows.push_back(*row);
-    }
-    return rows;
+std::vector<FormatTagName> tableRows() {
+  std::vector<FormatTagName> rows;
+  for (const FormatTagName* row = kFormatTagNames; row->name != nullptr; ++row) {
+    rows.push_back(*row);
+  }
+  return rows;
 }
 
-TEST(FormatTagNames, TableHoldsTheRegisteredNamesInOrder)
-{
-    const std::vector<FormatTagName> rows = tableRows();
-    ASSERT_EQ(rows.size(), 234u);
-    ASSERT_EQ(kExpectedNames.size(), rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(std::string(rows[i].name), kExpectedNames[i]) << "row " << i;
-    }
+TEST(FormatTagNames, TableHoldsTheRegisteredNamesInOrder) {
+  const std::vector<FormatTagName> rows = tableRows();
+  ASSERT_EQ(rows.size(), 234u);
+  ASSERT_EQ(kExpectedNames.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(std::string(rows[i].name), kExpectedNames[i]) << "row " << i;
+  }
 }
 
-TEST(FormatTagNames, TagsStrictlyAscend)
-{
-    const std::vector<FormatTagName> rows = tableRows();
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        EXPECT_LT(rows[i - 1].tag, rows[i].tag) << "row " << i << " (" << rows[i].name << ")";
-    }
+TEST(FormatTagNames, TagsStrictlyAscend) {
+  const std::vector<FormatTagName> rows = tableRows();
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_LT(rows[i - 1].tag, rows[i].tag) << "row " << i << " (" << rows[i].name << ")";
+  }
 }
 
-TEST(FormatTagNames, EveryRowIsFoundByItsTag)
-{
-    // Tags are unique, so the lookup must land on the row itself, the last one included.
-    for (const FormatTagName& row : tableRows()) {
-        EXPECT_EQ(formatTagName(row.tag), row.name) << std::hex << row.tag;
-    }
+TEST(FormatTagNames, EveryRowIsFoundByItsTag) {
+  // Tags are unique, so the lookup must land on the row itself, the last one included.
+  for (const FormatTagName& row : tableRows()) {
+    EXPECT_EQ(formatTagName(row.tag), row.name) << std::hex << row.tag;
+  }
 }
 
-TEST(FormatTagNames, KnownTagsGiveTheirNames)
-{
-    struct Case { std::uint32_t tag; const char* name; };
+TEST(FormatTagNames, KnownTagsGiveTheirNames) {
+  struct Case {
+    std::uint32_t tag;
+    const char* name;
+  };
+  // clang-format off
     const Case cases[] = {
         {0x0002, "ADPCM - Microsoft Corporation"},
         {0x0003, "IEEE_FLOAT - Microsoft Corporation"},
@@ -306,30 +305,29 @@ TEST(FormatTagNames, KnownTagsGiveTheirNames)
         {0x674F, "Ogg Vorbis (mode 1)"},
         {0xF1AC, "Free Lossless Audio Codec FLAC"},
     };
-    for (const Case& c : cases) {
-        const char* name = formatTagName(c.tag);
-        ASSERT_NE(name, nullptr) << std::hex << c.tag;
-        EXPECT_EQ(std::string(name), c.name) << std::hex << c.tag;
-    }
+  // clang-format on
+  for (const Case& c : cases) {
+    const char* name = formatTagName(c.tag);
+    ASSERT_NE(name, nullptr) << std::hex << c.tag;
+    EXPECT_EQ(std::string(name), c.name) << std::hex << c.tag;
+  }
 }
 
-TEST(FormatTagNames, FirstAndLastRowsBoundTheTable)
-{
-    const std::vector<FormatTagName> rows = tableRows();
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.front().tag, 0x0002u);
-    EXPECT_EQ(rows.back().tag, 0xF1ACu);
+TEST(FormatTagNames, FirstAndLastRowsBoundTheTable) {
+  const std::vector<FormatTagName> rows = tableRows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front().tag, 0x0002u);
+  EXPECT_EQ(rows.back().tag, 0xF1ACu);
 }
 
-TEST(FormatTagNames, UnregisteredTagsHaveNoName)
-{
-    // Unknown, PCM, extensible and development are left out on purpose; 0x1234 is unregistered;
-    // values wider than 16 bits must not alias a registered tag.
-    const std::uint32_t tags[] = {0x0000, 0x0001, 0xFFFE, 0xFFFF, 0x1234, 0x10002, 0xFFFFFFFF};
-    for (std::uint32_t tag : tags) {
-        EXPECT_EQ(formatTagName(tag), nullptr) << std::hex << tag;
-    }
+TEST(FormatTagNames, UnregisteredTagsHaveNoName) {
+  // Unknown, PCM, extensible and development are left out on purpose; 0x1234 is unregistered;
+  // values wider than 16 bits must not alias a registered tag.
+  const std::uint32_t tags[] = {0x0000, 0x0001, 0xFFFE, 0xFFFF, 0x1234, 0x10002, 0xFFFFFFFF};
+  for (std::uint32_t tag : tags) {
+    EXPECT_EQ(formatTagName(tag), nullptr) << std::hex << tag;
+  }
 }
 
-} // namespace
-} // namespace varn
+}  // namespace
+}  // namespace varn

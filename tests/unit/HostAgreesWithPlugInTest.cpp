@@ -58,12 +58,14 @@ TEST(HostAgreesWithPlugIn, TheCodeThatKeepsEachTypeIsTheOneThePlugInAnnounces) {
 }
 
 TEST(HostAgreesWithPlugIn, TheHostNamesEveryTypeOfTheTableAndNoOther) {
+  // clang-format off
   const std::vector<std::pair<std::string, std::int32_t>> names = {
       {"u8", varn::kUInt8},   {"s16", varn::kSInt16},   {"s20", varn::kSInt20},
       {"s24", varn::kSInt24}, {"s32", varn::kSInt32},   {"s64", varn::kSInt64},
       {"f32", varn::kFloat32}, {"f64", varn::kFloat64}, {"legacy16", varn::kFloat3232768},
       {"legacy24", varn::kFloat328388608},
   };
+  // clang-format on
   std::set<std::int32_t> named;
   for (const auto& [name, type] : names) {
     EXPECT_EQ(varnhost::parseSampleType(name), type) << name;

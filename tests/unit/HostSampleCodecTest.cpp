@@ -35,6 +35,7 @@ struct CodecCase {
 
 // Values that the convention maps both ways: decoding the bytes gives the sample, encoding the sample gives
 // the bytes.
+// clang-format off
 const std::vector<CodecCase> kExactCases = {
     {"u8 lowest", kTypeUInt8, bytes({0x00}), -1.0f},
     {"u8 one above lowest", kTypeUInt8, bytes({0x01}), -127.0f / 128.0f},
@@ -59,6 +60,7 @@ const std::vector<CodecCase> kExactCases = {
     {"f32 copied", kTypeFloat32, floatBytes(0.3f), 0.3f},
     {"f32 beyond full scale", kTypeFloat32, floatBytes(-7.5f), -7.5f},
 };
+// clang-format on
 
 std::vector<std::byte> encodeOne(std::int32_t type, float sample) {
   std::vector<std::byte> out(hostCodedBytesPerSample(type), kUntouched);
@@ -79,6 +81,7 @@ TEST(HostSampleCodec, EncodesSamples) {
 }
 
 TEST(HostSampleCodec, EncodingRoundsToNearestAndClamps) {
+  // clang-format off
   const std::vector<CodecCase> cases = {
       {"u8 full scale clamps", kTypeUInt8, bytes({0xFF}), 1.0f},
       {"u8 beyond clamps", kTypeUInt8, bytes({0xFF}), 5.0f},
@@ -109,6 +112,7 @@ TEST(HostSampleCodec, EncodingRoundsToNearestAndClamps) {
       {"s20 below half a step is zero", kTypeSInt20, bytes({0x00, 0x00, 0x00}), 0.4f * 0x1p-19f},
       {"s20 negative rounds", kTypeSInt20, bytes({0xE0, 0xFF, 0xFF}), -1.6f * 0x1p-19f},
   };
+  // clang-format on
   for (const CodecCase& c : cases) EXPECT_EQ(encodeOne(c.type, c.sample), c.stored) << c.label;
 }
 
@@ -231,8 +235,8 @@ TEST(HostSampleCodec, BytesPerSampleOfCodedTypes) {
 
 TEST(SampleTypeNames, ParseNamesAndNumbers) {
   const std::vector<std::pair<std::string, std::int32_t>> names = {
-      {"u8", 50}, {"s16", 40}, {"s20", 30}, {"s24", 20}, {"s32", 10},
-      {"s64", 61}, {"f32", 1}, {"f64", 60}, {"legacy16", 2}, {"legacy24", 3}};
+      {"u8", 50},  {"s16", 40}, {"s20", 30}, {"s24", 20},     {"s32", 10},
+      {"s64", 61}, {"f32", 1},  {"f64", 60}, {"legacy16", 2}, {"legacy24", 3}};
   for (const auto& [name, type] : names) {
     EXPECT_EQ(parseSampleType(name), type) << name;
     EXPECT_EQ(sampleTypeName(type), name) << type;

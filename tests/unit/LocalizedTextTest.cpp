@@ -33,6 +33,7 @@ tovcore::UString textOf(const Case& c) {
 }
 
 TEST(LocalizedText, FillsPlaceholdersInOrderAfterLocalizing) {
+  // clang-format off
   const std::vector<Case> cases = {
       {"no placeholders", "$$$/Test/Plain=File does not exist.", {}, u"File does not exist."},
       {"no values leave the text as localized", "$$$/Test/Bare=code @0", {}, u"code @0"},
@@ -53,6 +54,7 @@ TEST(LocalizedText, FillsPlaceholdersInOrderAfterLocalizing) {
        u"aj"},
       {"a negative number", "$$$/Test/Negative=@0", {tovcore::NumberToUString(-1)}, u"-1"},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(textOf(c), c.expected) << c.name;
 }
 

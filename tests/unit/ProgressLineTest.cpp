@@ -17,6 +17,7 @@ TEST(ProgressLine, ShowsTheRateAndTheTimeLeft) {
     std::string line;
   };
   const std::string empty(30, '.');
+  // clang-format off
   const Case cases[] = {
       {0, 1000, 0.0, "tone [" + empty + "]   0%"},
       {0, 1000, 2.0, "tone [" + empty + "]   0%"},
@@ -25,6 +26,7 @@ TEST(ProgressLine, ShowsTheRateAndTheTimeLeft) {
       {44'100, 158'804'100, 1.0, "tone [" + empty + "]   0%  44.1k frames/s  1:00:00 left"},
       {12'000'000, 12'000'000, 65.0, "tone [" + std::string(30, '#') + "] 100%  184.6k frames/s  1:05 in all"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(progressLine("tone", c.done, c.total, c.elapsed), c.line) << c.done << " of " << c.total;
   }

@@ -17,12 +17,12 @@
 namespace {
 
 using namespace varntest;
-using varn::RiffChunkReader;
 using varn::kDataLengthUnknown;
 using varn::kHeaderUnfinished;
 using varn::kPadByteMissing;
 using varn::kSizeCutAtEndOfFile;
 using varn::kZeroRunSkipped;
+using varn::RiffChunkReader;
 
 struct Chunk {
   std::string id;
@@ -37,7 +37,9 @@ std::string idText(std::uint32_t id) {
   return text;
 }
 
-void PrintTo(const Chunk& c, std::ostream* os) { *os << "{" << c.id << ", " << c.size << ", @" << c.headerOffset << "}"; }
+void PrintTo(const Chunk& c, std::ostream* os) {
+  *os << "{" << c.id << ", " << c.size << ", @" << c.headerOffset << "}";
+}
 
 class RiffChunkReaderTest : public ::testing::Test {
  protected:
@@ -70,6 +72,7 @@ struct WalkCase {
 };
 
 TEST_F(RiffChunkReaderTest, WalksTheTopLevelChunks) {
+  // clang-format off
   const std::vector<WalkCase> cases = {
       {"odd chunk followed by its pad byte",
        WavBuilder().chunk("fmt ", kFmt).chunk("abcd", {9, 9, 9}).chunk("data", kEightBytes).bytes(),
@@ -117,6 +120,7 @@ TEST_F(RiffChunkReaderTest, WalksTheTopLevelChunks) {
        WavBuilder().chunk("LIST", concat({idBytes("INFO"), idBytes("ICMT"), le32(2), {'h', 'i'}})).chunk("fmt ", kFmt).bytes(),
        {{"LIST", 14, 12}, {"fmt ", 16, 34}}},
   };
+  // clang-format on
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
     const RiffChunkReader reader = scan(c.file);
@@ -129,7 +133,12 @@ TEST_F(RiffChunkReaderTest, WalksTheTopLevelChunks) {
 // Pad byte or not, the same chunks with the same sizes.
 TEST_F(RiffChunkReaderTest, PadBytePresentOrMissingGivesTheSameChunks) {
   auto build = [](PadByte pad) {
-    return WavBuilder().chunk("fmt ", kFmt).chunk("odd1", {1, 2, 3}, pad).chunk("odd2", {4}, pad).chunk("data", kEightBytes, pad).bytes();
+    return WavBuilder()
+        .chunk("fmt ", kFmt)
+        .chunk("odd1", {1, 2, 3}, pad)
+        .chunk("odd2", {4}, pad)
+        .chunk("data", kEightBytes, pad)
+        .bytes();
   };
   auto idsAndSizes = [](const std::vector<Chunk>& chunks) {
     std::vector<std::pair<std::string, std::uint64_t>> out;
@@ -148,6 +157,7 @@ struct Ds64Case {
 
 TEST_F(RiffChunkReaderTest, Ds64SizesOverrideTheSizeFields) {
   const Bytes after = concat({idBytes("tail"), le32(2), {1, 2}});
+  // clang-format off
   const std::vector<Ds64Case> cases = {
       {"data size from ds64 without a table",
        WavBuilder("RF64").riffSize(0xFFFFFFFF)
@@ -210,6 +220,7 @@ TEST_F(RiffChunkReaderTest, Ds64SizesOverrideTheSizeFields) {
        {{"data", 2}},
        {{"ds64", 28, 12}, {"data", 2, 48}}},
   };
+  // clang-format on
   for (const Ds64Case& c : cases) {
     SCOPED_TRACE(c.name);
     const RiffChunkReader reader = scan(c.file);
@@ -229,6 +240,7 @@ struct StatusCase {
 };
 
 TEST_F(RiffChunkReaderTest, HeaderDecidesTheStatus) {
+  // clang-format off
   const std::vector<StatusCase> cases = {
       {"RIFX is not a RIFF file", WavBuilder("RIFX").chunk("fmt ", kFmt).bytes(), RiffChunkReader::kNotRiff, 0},
       {"lower-case riff is not either", WavBuilder("riff").chunk("fmt ", kFmt).bytes(), RiffChunkReader::kNotRiff, 0},
@@ -240,6 +252,7 @@ TEST_F(RiffChunkReaderTest, HeaderDecidesTheStatus) {
        varn::fourCC("AVI ")},
       {"RF64 with a WAVE form", WavBuilder("RF64").chunk("fmt ", kFmt).bytes(), RiffChunkReader::kScanned, varn::kIdWAVE},
   };
+  // clang-format on
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(c.name);
     const RiffChunkReader reader = scan(c.file);
@@ -304,14 +317,30 @@ TEST_F(RiffChunkReaderSparseTest, ZeroRunsAndEmptyChunksDoNotEndTheWalk) {
   const Bytes fmtOnly = WavBuilder().chunk("fmt ", kFmt).bytes();
   const std::uint64_t dataAfterZeros = 36 + 9 * kMiB;
   check({
-      {"9 MiB of zeros after the data", fmtAndData, 52 + 9 * kMiB, {}, {{"fmt ", 16, 12}, {"data", 8, 36}}, kZeroRunSkipped},
-      {"zeros up to a last partial header", fmtAndData, 52 + 9 * kMiB + 5, {}, {{"fmt ", 16, 12}, {"data", 8, 36}},
+      {"9 MiB of zeros after the data",
+       fmtAndData,
+       52 + 9 * kMiB,
+       {},
+       {{"fmt ", 16, 12}, {"data", 8, 36}},
        kZeroRunSkipped},
-      {"9 MiB of zeros between the format and the data chunk", fmtOnly, dataAfterZeros + 16,
+      {"zeros up to a last partial header",
+       fmtAndData,
+       52 + 9 * kMiB + 5,
+       {},
+       {{"fmt ", 16, 12}, {"data", 8, 36}},
+       kZeroRunSkipped},
+      {"9 MiB of zeros between the format and the data chunk",
+       fmtOnly,
+       dataAfterZeros + 16,
        {{dataAfterZeros, concat({idBytes("data"), le32(8), kEightBytes})}},
-       {{"fmt ", 16, 12}, {"data", 8, dataAfterZeros}}, kZeroRunSkipped},
-      {"a million empty chunks after the data", concat({fmtAndData, emptyChunks((1u << 20) + 16)}),
-       52 + 8 * ((1u << 20) + 16), {}, {{"fmt ", 16, 12}, {"data", 8, 36}}, kNoRepair},
+       {{"fmt ", 16, 12}, {"data", 8, dataAfterZeros}},
+       kZeroRunSkipped},
+      {"a million empty chunks after the data",
+       concat({fmtAndData, emptyChunks((1u << 20) + 16)}),
+       52 + 8 * ((1u << 20) + 16),
+       {},
+       {{"fmt ", 16, 12}, {"data", 8, 36}},
+       kNoRepair},
   });
 }
 
@@ -327,26 +356,52 @@ TEST_F(RiffChunkReaderSparseTest, SizesNeverWrittenRunToTheEndBeyondFourGiB) {
   const Bytes chunkLike = concat({idBytes("abcd"), le32(16)});
   check({
       {"streamed: RIFF and data sizes 0xFFFFFFFF, chunk-like samples at the 4 GiB mark",
-       headOf(0xFFFFFFFF, 0xFFFFFFFF), 44 + 4 * kGiB + kGiB / 2, {{next, chunkLike}},
-       {{"fmt ", 16, 12}, {"data", 4 * kGiB + kGiB / 2, 36}}, kDataLengthUnknown},
-      {"unfinished: RIFF and data sizes 0", headOf(0, 0), 44 + 5 * kGiB + 3, {},
-       {{"fmt ", 16, 12}, {"data", 5 * kGiB + 3, 36}}, kHeaderUnfinished},
-      {"unfinished: RIFF size 8", headOf(8, 0), 44 + 5 * kGiB, {}, {{"fmt ", 16, 12}, {"data", 5 * kGiB, 36}},
+       headOf(0xFFFFFFFF, 0xFFFFFFFF),
+       44 + 4 * kGiB + kGiB / 2,
+       {{next, chunkLike}},
+       {{"fmt ", 16, 12}, {"data", 4 * kGiB + kGiB / 2, 36}},
+       kDataLengthUnknown},
+      {"unfinished: RIFF and data sizes 0",
+       headOf(0, 0),
+       44 + 5 * kGiB + 3,
+       {},
+       {{"fmt ", 16, 12}, {"data", 5 * kGiB + 3, 36}},
        kHeaderUnfinished},
-      {"legacy: 0xFFFFFFFF bytes of data, the pad byte, the next data chunk", headOf(0xFFFFFFFF, 0xFFFFFFFF),
-       next + 8 + 512 * kMiB, {{next, concat({idBytes("data"), le32(512 * kMiB)})}},
-       {{"fmt ", 16, 12}, {"data", 0xFFFFFFFF, 36}, {"data", 512 * kMiB, next}}, kNoRepair},
-      {"legacy without the pad byte", headOf(0xFFFFFFFF, 0xFFFFFFFF), explicitEnd + 8 + 512 * kMiB,
+      {"unfinished: RIFF size 8",
+       headOf(8, 0),
+       44 + 5 * kGiB,
+       {},
+       {{"fmt ", 16, 12}, {"data", 5 * kGiB, 36}},
+       kHeaderUnfinished},
+      {"legacy: 0xFFFFFFFF bytes of data, the pad byte, the next data chunk",
+       headOf(0xFFFFFFFF, 0xFFFFFFFF),
+       next + 8 + 512 * kMiB,
+       {{next, concat({idBytes("data"), le32(512 * kMiB)})}},
+       {{"fmt ", 16, 12}, {"data", 0xFFFFFFFF, 36}, {"data", 512 * kMiB, next}},
+       kNoRepair},
+      {"legacy without the pad byte",
+       headOf(0xFFFFFFFF, 0xFFFFFFFF),
+       explicitEnd + 8 + 512 * kMiB,
        {{explicitEnd, concat({idBytes("data"), le32(512 * kMiB)})}},
-       {{"fmt ", 16, 12}, {"data", 0xFFFFFFFF, 36}, {"data", 512 * kMiB, explicitEnd}}, kPadByteMissing},
-      {"0xFFFFFFFF bytes of data, then chunks up to the end", headOf(0xFFFFFFFF, 0xFFFFFFFF), next + 12 + 10,
+       {{"fmt ", 16, 12}, {"data", 0xFFFFFFFF, 36}, {"data", 512 * kMiB, explicitEnd}},
+       kPadByteMissing},
+      {"0xFFFFFFFF bytes of data, then chunks up to the end",
+       headOf(0xFFFFFFFF, 0xFFFFFFFF),
+       next + 12 + 10,
        {{next, concat({idBytes("LIST"), le32(4), {1, 2, 3, 4}, idBytes("_PMX"), le32(2), {'<', '>'}})}},
-       {{"fmt ", 16, 12}, {"data", 0xFFFFFFFF, 36}, {"LIST", 4, next}, {"_PMX", 2, next + 12}}, kNoRepair},
+       {{"fmt ", 16, 12}, {"data", 0xFFFFFFFF, 36}, {"LIST", 4, next}, {"_PMX", 2, next + 12}},
+       kNoRepair},
       {"RF64 takes the data size from ds64",
-       WavBuilder("RF64").riffSize(0xFFFFFFFF).chunk("ds64", ds64Payload(0, 4 * kGiB + 6, 0)).chunk("fmt ", kFmt)
-           .raw(concat({idBytes("data"), le32(0xFFFFFFFF)})).bytes(),
-       80 + 4 * kGiB + 6 + 10, {{80 + 4 * kGiB + 6, concat({idBytes("tail"), le32(2), {1, 2}})}},
-       {{"ds64", 28, 12}, {"fmt ", 16, 48}, {"data", 4 * kGiB + 6, 72}, {"tail", 2, 80 + 4 * kGiB + 6}}, kNoRepair},
+       WavBuilder("RF64")
+           .riffSize(0xFFFFFFFF)
+           .chunk("ds64", ds64Payload(0, 4 * kGiB + 6, 0))
+           .chunk("fmt ", kFmt)
+           .raw(concat({idBytes("data"), le32(0xFFFFFFFF)}))
+           .bytes(),
+       80 + 4 * kGiB + 6 + 10,
+       {{80 + 4 * kGiB + 6, concat({idBytes("tail"), le32(2), {1, 2}})}},
+       {{"ds64", 28, 12}, {"fmt ", 16, 48}, {"data", 4 * kGiB + 6, 72}, {"tail", 2, 80 + 4 * kGiB + 6}},
+       kNoRepair},
   });
 }
 
@@ -359,6 +414,7 @@ struct RepairCase {
 
 // Each rule the walk applies is named; a file as its writer meant it names none.
 TEST_F(RiffChunkReaderTest, NamesTheRulesItApplied) {
+  // clang-format off
   const std::vector<RepairCase> cases = {
       {"a file as written", WavBuilder().chunk("fmt ", kFmt).chunk("abcd", {1}).chunk("data", kEightBytes).bytes(),
        {{"fmt ", 16, 12}, {"abcd", 1, 36}, {"data", 8, 46}}, kNoRepair},
@@ -393,6 +449,7 @@ TEST_F(RiffChunkReaderTest, NamesTheRulesItApplied) {
       {"zeros where a header belongs", WavBuilder().chunk("fmt ", kFmt).raw(filled(16)).chunk("data", kEightBytes).bytes(),
        {{"fmt ", 16, 12}, {"data", 8, 52}}, kZeroRunSkipped},
   };
+  // clang-format on
   for (const RepairCase& c : cases) {
     SCOPED_TRACE(c.name);
     const RiffChunkReader reader = scan(c.file);

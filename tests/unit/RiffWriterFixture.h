@@ -46,7 +46,8 @@ inline std::unique_ptr<varn::WaveFileWriter> createFile(const std::filesystem::p
 
 // Whether the write went through, with the code of its failure (0 when it did).
 inline bool writeBytes(varn::WaveFileWriter& file, std::uint64_t offset, const Bytes& bytes, std::uint32_t& code) {
-  const varn::WaveResult<> written = file.writeSampleBytes(offset, static_cast<std::int32_t>(bytes.size()), bytes.data());
+  const varn::WaveResult<> written =
+      file.writeSampleBytes(offset, static_cast<std::int32_t>(bytes.size()), bytes.data());
   code = written.ok() ? varn::kWaveOk : written.error().code;
   return written.ok();
 }

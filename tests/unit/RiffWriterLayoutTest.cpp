@@ -9,8 +9,8 @@
 #include "RiffWriterFixture.h"
 #include "TestFiles.h"
 #include "host/HostObjects.h"
-#include "wave/LittleEndian.h"
 #include "plugin/HostMetadataBlocks.h"
+#include "wave/LittleEndian.h"
 
 namespace varntest {
 namespace {
@@ -78,6 +78,7 @@ struct LayoutCase {
 
 TEST(RiffWriterLayout, FormatChunkByLabelsAndSampleClass) {
   const std::vector<std::uint32_t> six{100, 101, 102, 103, 104, 105};
+  // clang-format off
   const std::vector<LayoutCase> cases = {
       {"stereo 16-bit in the host's stereo layout is plain", {44100, 2, 2, 16, 1, {100, 101}, false},
        fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})},
@@ -121,6 +122,7 @@ TEST(RiffWriterLayout, FormatChunkByLabelsAndSampleClass) {
       {"byte rate above 32 bits wraps like the field", {0xFFFFFFFF, 2, 8, 64, 2, {100, 101}, false},
        concat({le16(3), le16(2), le32(0xFFFFFFFF), le32(0xFFFFFFF0), le16(16), le16(64), le16(0)})},
   };
+  // clang-format on
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;

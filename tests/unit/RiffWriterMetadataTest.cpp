@@ -88,6 +88,7 @@ TEST(RiffWriterMetadata, EachPassWritesItsBlocksAsChunks) {
   const Bytes packet = textBytes("<x:xmpmeta>packet</x:xmpmeta>");
   HostMetadataBlock undescribed = xmpBlock(packet);
   undescribed.describe = false;
+  // clang-format off
   const std::vector<PassCase> cases = {
       {"an XMP block before the data becomes _PMX", {xmpBlock(packet, 0.2)}, false, true,
        chunks(WavBuilder().chunk("_PMX", packet))},
@@ -130,6 +131,7 @@ TEST(RiffWriterMetadata, EachPassWritesItsBlocksAsChunks) {
       {"an XMP block of the largest chunk size is tried",
        {withSize(xmpBlock(textBytes("abcd")), 0xFFFFFFFF)}, false, false, chunks(WavBuilder().chunk("_PMX", {}))},
   };
+  // clang-format on
   for (const PassCase& c : cases) {
     SCOPED_TRACE(c.name);
     varnhost::HostFormat format;
@@ -147,6 +149,7 @@ TEST(RiffWriterMetadata, NegativeOrOverflowingSizesFromTheHost) {
     std::int64_t size;
     bool result;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"negative XMP size fails the pass", xmpBlock(textBytes("abc")), -5, false},
       {"most negative XMP size fails the pass", xmpBlock(textBytes("abc")), std::numeric_limits<std::int64_t>::min(),
@@ -156,6 +159,7 @@ TEST(RiffWriterMetadata, NegativeOrOverflowingSizesFromTheHost) {
       {"largest preserved size fails the pass", preservedBlock("LIST", textBytes("abc")),
        std::numeric_limits<std::int64_t>::max(), false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     varnhost::CallLog log;

@@ -16,14 +16,17 @@ namespace {
 
 TEST(SampleTypes, TheTableHoldsEveryTypeOnceWithItsSizes) {
   // type → bytes, bits, class, access flags
+  // clang-format off
   const std::map<std::int32_t, std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> expected = {
       {1, {4, 32, 2, 3}},  {2, {4, 32, 3, 0}},  {3, {4, 32, 4, 0}},  {10, {4, 32, 1, 0}}, {20, {3, 24, 1, 3}},
       {30, {3, 20, 1, 3}}, {40, {2, 16, 1, 3}}, {50, {1, 8, 1, 3}},  {60, {8, 64, 2, 0}}, {61, {8, 64, 1, 0}},
   };
+  // clang-format on
   std::map<std::int32_t, std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> actual;
   for (const SampleTypeInfo& row : sampleTypes()) {
-    EXPECT_TRUE(actual.emplace(row.type, std::tuple{row.bytesPerSample, row.bitsPerSample,
-                                                    static_cast<std::uint32_t>(row.sampleClass), row.accessFlags})
+    EXPECT_TRUE(actual
+                    .emplace(row.type, std::tuple{row.bytesPerSample, row.bitsPerSample,
+                                                  static_cast<std::uint32_t>(row.sampleClass), row.accessFlags})
                     .second)
         << "type " << row.type << " twice";
     EXPECT_EQ(findSampleType(row.type), &row);
@@ -42,8 +45,8 @@ TEST(SampleTypes, TheDialogOffersEveryTypeButTwentyBitInItsMenuOrder) {
 
 TEST(SampleTypes, WideTypesAndHostCodes) {
   for (const SampleTypeInfo& row : sampleTypes()) {
-    const bool wide = row.type == 1 || row.type == 2 || row.type == 3 || row.type == 10 || row.type == 60 ||
-                      row.type == 61;
+    const bool wide =
+        row.type == 1 || row.type == 2 || row.type == 3 || row.type == 10 || row.type == 60 || row.type == 61;
     EXPECT_EQ(isWideSampleType(row.type), wide) << row.type;
     EXPECT_EQ(wide, row.bitsPerSample >= 32) << row.type;
   }
@@ -57,10 +60,12 @@ TEST(SampleTypes, WideTypesAndHostCodes) {
 }
 
 TEST(SampleTypes, AccessFlagsOfEveryTypeAndOfValuesOutsideTheTable) {
+  // clang-format off
   const std::map<std::int32_t, std::uint32_t> cases = {
       {1, 3},  {2, 0},  {3, 0},  {10, 0}, {20, 3}, {30, 3}, {40, 3}, {50, 3},
       {60, 0}, {61, 0}, {0, 3},  {4, 3},  {62, 3}, {99, 3}, {-1, 3},
   };
+  // clang-format on
   for (const auto& [type, flags] : cases) EXPECT_EQ(accessFlagsOf(type), flags) << "type " << type;
 }
 
@@ -73,13 +78,37 @@ TEST(SampleTypes, TheLayoutThatNamesEachType) {
   };
   std::vector<Case> cases = {
       // One to three bytes: the bits decide, whatever the class.
-      {1, 8, 1, 50}, {1, 8, 2, 50}, {1, 16, 1, 0}, {2, 16, 1, 40}, {2, 16, 2, 40}, {2, 8, 1, 0}, {3, 24, 1, 20},
-      {3, 24, 2, 20}, {3, 20, 1, 30}, {3, 20, 4, 30}, {3, 16, 1, 0}, {3, 32, 1, 0},
+      {1, 8, 1, 50},
+      {1, 8, 2, 50},
+      {1, 16, 1, 0},
+      {2, 16, 1, 40},
+      {2, 16, 2, 40},
+      {2, 8, 1, 0},
+      {3, 24, 1, 20},
+      {3, 24, 2, 20},
+      {3, 20, 1, 30},
+      {3, 20, 4, 30},
+      {3, 16, 1, 0},
+      {3, 32, 1, 0},
       // Four and eight bytes: the class decides, whatever the bits; a class no type names is the float type.
-      {4, 32, 1, 10}, {4, 16, 1, 10}, {4, 32, 2, 1}, {4, 32, 3, 2}, {4, 32, 4, 3}, {4, 32, 0, 1}, {4, 32, 5, 1},
-      {8, 64, 1, 61}, {8, 32, 1, 61}, {8, 64, 2, 60}, {8, 64, 3, 60}, {8, 64, 0, 60},
+      {4, 32, 1, 10},
+      {4, 16, 1, 10},
+      {4, 32, 2, 1},
+      {4, 32, 3, 2},
+      {4, 32, 4, 3},
+      {4, 32, 0, 1},
+      {4, 32, 5, 1},
+      {8, 64, 1, 61},
+      {8, 32, 1, 61},
+      {8, 64, 2, 60},
+      {8, 64, 3, 60},
+      {8, 64, 0, 60},
       // No type of that size.
-      {0, 0, 1, 0}, {5, 40, 1, 0}, {6, 48, 1, 0}, {16, 128, 2, 0}, {-4, 32, 1, 0},
+      {0, 0, 1, 0},
+      {5, 40, 1, 0},
+      {6, 48, 1, 0},
+      {16, 128, 2, 0},
+      {-4, 32, 1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sampleTypeOfLayout(c.bytes, c.bits, c.sampleClass), c.type)
@@ -113,7 +142,9 @@ TEST(SampleTypes, ThePlugInHasAConverterExactlyForTheTypesItConverts) {
     }
   }
   for (const std::int32_t outside : {0, 4, 62, 99}) {
-    EXPECT_FALSE(scale::withScale(outside, []<typename Scale>() { return true; }, false)) << outside;
+    EXPECT_FALSE(scale::withScale(
+        outside, []<typename Scale>() { return true; }, false))
+        << outside;
   }
 }
 

@@ -37,11 +37,13 @@ TEST(SettingsRecord, ReconcileWithHostCode) {
     std::int32_t before;
     std::int32_t after;
   };
+  // clang-format off
   std::vector<Case> cases = {
       {40, 3, 3}, {40, 61, 61}, {40, 2, 2}, {40, 10, 10}, {40, 60, 60}, {40, 1, 1},
       {40, 20, 1}, {40, 30, 1}, {40, 40, 1}, {40, 50, 1}, {40, 99, 1}, {40, 0, 1}, {40, -5, 1},
       {0, 99, 99}, {25, 99, 99}, {0, 3, 3}, {25, 40, 40}, {-1, 7, 7}, {41, 20, 20},
   };
+  // clang-format on
   // The host's integer codes fix the type whatever the settings say.
   for (const std::int32_t before : {1, 3, 20, 30, 40, 50, 61, 99, -5}) {
     cases.push_back({10, before, 50});
@@ -59,10 +61,12 @@ TEST(SettingsRecord, ReconcileWithHostCode) {
 }
 
 TEST(SettingsRecord, HostSampleFormatCode) {
+  // clang-format off
   const std::map<std::int32_t, std::int32_t> cases = {
       {50, 10}, {40, 20}, {20, 30}, {30, 30}, {1, 40}, {2, 40}, {3, 40}, {10, 40},
       {60, 40}, {61, 40}, {99, 40}, {0, 40}, {-5, 40},
   };
+  // clang-format on
   for (const auto& [type, code] : cases) EXPECT_EQ(hostSampleFormatCode(type), code) << "type " << type;
 }
 
@@ -71,10 +75,12 @@ TEST(SettingsRecord, SelectableSampleTypes) {
     std::int32_t current;
     std::vector<std::int32_t> selectable;  // among the candidates below
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {40, {40}},        {20, {20}},        {30, {30}},       {50, {50}},        {99, {99}},
       {10, kWideTypes},  {1, kWideTypes},   {61, kWideTypes}, {0, {}},           {-5, {-5}},
   };
+  // clang-format on
   std::vector<std::int32_t> candidates = kTableTypes;
   candidates.insert(candidates.end(), {0, 4, 62, 99, -5});
   for (const Case& c : cases) {
@@ -89,6 +95,7 @@ TEST(SettingsRecord, SelectableSampleTypes) {
 }
 
 TEST(SettingsRecord, SampleTypeNames) {
+  // clang-format off
   const std::map<std::int32_t, std::string> cases = {
       {1, "32-bit Floating Point (IEEE)"},
       {2, "16.8 Floating Point (Legacy Cantrel Format)"},
@@ -105,6 +112,7 @@ TEST(SettingsRecord, SampleTypeNames) {
       {62, "Unknown Sample Type"},
       {-1, "Unknown Sample Type"},
   };
+  // clang-format on
   for (const auto& [type, name] : cases) EXPECT_EQ(tovcore::UTF16ToUTF8(sampleTypeName(type)), name) << type;
 }
 

@@ -28,6 +28,7 @@ struct RecordCase {
   std::u16string writtenBack;  // the record's own text afterwards
 };
 
+// clang-format off
 const std::vector<RecordCase> kRecordCases = {
     {"EmptyText", u"", 1, 0, kDefaultText},
     {"SingleEntry", u"SampleType:0:40;", 40, 0, u"Compression:0:0;LargeFileSupport:0:0;SampleType:0:40;"},
@@ -57,6 +58,7 @@ const std::vector<RecordCase> kRecordCases = {
      u"Compression:0:0;LargeFileSupport:0:1;SampleType:0:1;"},
     {"ForeignText", u"<settings sampleType=\"40\"/>", 1, 0, kDefaultText},
 };
+// clang-format on
 
 void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
@@ -84,6 +86,7 @@ struct DictionaryCase {
   std::u16string kept;
 };
 
+// clang-format off
 const std::vector<DictionaryCase> kDictionaryCases = {
     {"Empty", u"", u""},
     {"NoColon", u"SampleType;", u""},
@@ -107,6 +110,7 @@ const std::vector<DictionaryCase> kDictionaryCases = {
      u"AB:0:4;Ab:0:3;ab:0:2;a\u00e9:0:5;ba:0:8;bb:0:7;\uffffz:0:6;"},
     {"PrefixSortsFirst", u"SampleTypeX:0:1;SampleType:0:2;", u"SampleType:0:2;SampleTypeX:0:1;"},
 };
+// clang-format on
 
 void PrintTo(const DictionaryCase& c, std::ostream* os) { *os << c.name; }
 

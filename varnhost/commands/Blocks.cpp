@@ -100,21 +100,22 @@ int blocks(const GlobalOptions& options, const BlocksArgs& args) {
   return extractBlock(file, input.shown(), args.extract[0], args.extract[1], args.payload);
 }
 
-const CommandRegistration kBlocks{"blocks", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
-  auto* cmd = app.add_subcommand("blocks", "list a file's metadata blocks, or write the bytes of one of them");
-  auto args = std::make_shared<BlocksArgs>();
-  cmd->add_option("FILE", args->path, "the file to open; - reads standard input")->required();
-  CLI::Option* extract =
-      cmd->add_option("--extract", args->extract, "write the bytes of block INDEX to the file OUT (- for standard output)")
-          ->expected(2)
-          ->type_name("INDEX OUT");
-  cmd->add_flag("--payload", args->payload,
-                "with --extract: a preserved chunk's payload alone, without its 8 bytes of id and size")
-      ->needs(extract);
-  cmd->add_flag("--json", args->json, "list the blocks as one JSON array (index, kind, id, placement, size, type)")
-      ->excludes("--extract");
-  cmd->callback([&options, &exitCode, args] { exitCode = blocks(options, *args); });
-}};
+const CommandRegistration kBlocks{
+    "blocks", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
+      auto* cmd = app.add_subcommand("blocks", "list a file's metadata blocks, or write the bytes of one of them");
+      auto args = std::make_shared<BlocksArgs>();
+      cmd->add_option("FILE", args->path, "the file to open; - reads standard input")->required();
+      CLI::Option* extract = cmd->add_option("--extract", args->extract,
+                                             "write the bytes of block INDEX to the file OUT (- for standard output)")
+                                 ->expected(2)
+                                 ->type_name("INDEX OUT");
+      cmd->add_flag("--payload", args->payload,
+                    "with --extract: a preserved chunk's payload alone, without its 8 bytes of id and size")
+          ->needs(extract);
+      cmd->add_flag("--json", args->json, "list the blocks as one JSON array (index, kind, id, placement, size, type)")
+          ->excludes("--extract");
+      cmd->callback([&options, &exitCode, args] { exitCode = blocks(options, *args); });
+    }};
 
 }  // namespace
 }  // namespace varnhost

@@ -49,8 +49,7 @@ class SourceBlocksFormat : public HostFormat {
     return true;
   }
 
-  bool getMetadataBlockBytes(std::int32_t index, void* destination, std::int64_t offset,
-                             std::int64_t length) override {
+  bool getMetadataBlockBytes(std::int32_t index, void* destination, std::int64_t offset, std::int64_t length) override {
     const ListedBlock* block = blockAt(index);
     return block != nullptr && source_.readMetadataBlock(block->index, offset, length, destination) == 0;
   }
@@ -125,7 +124,7 @@ int convert(const GlobalOptions& options, const ConvertArgs& args) {
       const std::uint64_t frameBytes = channels * exportSession.storedBytes();
       stored[slot].resize(count * frameBytes);
       readOrThrow(source.readStoredSamples(first * frameBytes, static_cast<std::int64_t>(stored[slot].size()),
-                                         stored[slot].data()),
+                                           stored[slot].data()),
                   input.shown());
       return;
     }
@@ -142,20 +141,21 @@ int convert(const GlobalOptions& options, const ConvertArgs& args) {
     exportSession.prepareFloat(block, floats[slot].data(), count);
     return count;
   };
-  return runExport(exportSession, output, static_cast<std::uint64_t>(info.frames), info.sampleRate, "convert",
-                   feed);
+  return runExport(exportSession, output, static_cast<std::uint64_t>(info.frames), info.sampleRate, "convert", feed);
 }
 
-const CommandRegistration kConvert{"convert", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
-  auto* cmd = app.add_subcommand("convert", "write a file the plug-in reads as a new file, of another sample type "
-                                            "or large-file mode if asked");
-  auto args = std::make_shared<ConvertArgs>();
-  cmd->add_option("IN.wav", args->input, "the file to read; - reads standard input")->required();
-  cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
-  addExportOptions(*cmd, args->exportOptions, {"the source's", "the source's"});
-  cmd->add_flag("--no-metadata", args->noMetadata, "leave the metadata blocks behind");
-  cmd->callback([&options, &exitCode, args] { exitCode = convert(options, *args); });
-}};
+const CommandRegistration kConvert{
+    "convert", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
+      auto* cmd = app.add_subcommand("convert",
+                                     "write a file the plug-in reads as a new file, of another sample type "
+                                     "or large-file mode if asked");
+      auto args = std::make_shared<ConvertArgs>();
+      cmd->add_option("IN.wav", args->input, "the file to read; - reads standard input")->required();
+      cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
+      addExportOptions(*cmd, args->exportOptions, {"the source's", "the source's"});
+      cmd->add_flag("--no-metadata", args->noMetadata, "leave the metadata blocks behind");
+      cmd->callback([&options, &exitCode, args] { exitCode = convert(options, *args); });
+    }};
 
 }  // namespace
 }  // namespace varnhost

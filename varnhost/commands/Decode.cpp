@@ -84,14 +84,16 @@ int decode(const GlobalOptions& options, const std::string& inputArgument, const
   return kExitOk;
 }
 
-const CommandRegistration kDecode{"decode", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
-  auto* cmd = app.add_subcommand("decode", "write every frame of a file as raw interleaved 32-bit float (native endian)");
-  auto input = std::make_shared<std::string>();
-  auto output = std::make_shared<std::string>();
-  cmd->add_option("FILE", *input, "the file to decode; - reads standard input")->required();
-  cmd->add_option("OUT.f32", *output, "the raw float file to write; - writes standard output")->required();
-  cmd->callback([&options, &exitCode, input, output] { exitCode = decode(options, *input, *output); });
-}};
+const CommandRegistration kDecode{
+    "decode", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
+      auto* cmd =
+          app.add_subcommand("decode", "write every frame of a file as raw interleaved 32-bit float (native endian)");
+      auto input = std::make_shared<std::string>();
+      auto output = std::make_shared<std::string>();
+      cmd->add_option("FILE", *input, "the file to decode; - reads standard input")->required();
+      cmd->add_option("OUT.f32", *output, "the raw float file to write; - writes standard output")->required();
+      cmd->callback([&options, &exitCode, input, output] { exitCode = decode(options, *input, *output); });
+    }};
 
 }  // namespace
 }  // namespace varnhost

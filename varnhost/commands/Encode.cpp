@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ExportOptions.h"
-#include "NumberOptions.h"
 #include "Interrupts.h"
+#include "NumberOptions.h"
 #include "host/FileProblem.h"
 #include "host/HostSampleCodec.h"
 #include "host/HostSession.h"
@@ -185,22 +185,26 @@ int encode(const GlobalOptions& options, const EncodeArgs& args) {
   return runExport(exportSession, output, frames, args.rate, "encode", feed);
 }
 
-const CommandRegistration kEncode{"encode", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
-  auto* cmd = app.add_subcommand("encode", "write raw interleaved 32-bit float as a new file");
-  auto args = std::make_shared<EncodeArgs>();
-  cmd->add_option("IN.f32", args->input, "raw interleaved 32-bit float, native endian, from a file or a stream read to its end; "
-                                           "- reads standard input")
-      ->required();
-  cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
-  cmd->add_option("--rate", args->rate, "sample rate in Hz")->required()->check(wholeNumberIn(1, 0xFFFFFFFF));
-  cmd->add_option("--channels", args->channels, "channels per frame")->required()->check(wholeNumberIn(1, kMaxChannels));
-  cmd->add_option("--labels", args->labels, "host channel labels, one per channel")->delimiter(',');
-  addExportOptions(*cmd, args->exportOptions, {"f32", "rf64"});
-  cmd->add_option("--format-code", args->formatCode,
-                  "the host sample format code to export with (default: the one that keeps the sample type)")
-      ->check(wholeNumberIn(INT32_MIN, INT32_MAX));
-  cmd->callback([&options, &exitCode, args] { exitCode = encode(options, *args); });
-}};
+const CommandRegistration kEncode{
+    "encode", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
+      auto* cmd = app.add_subcommand("encode", "write raw interleaved 32-bit float as a new file");
+      auto args = std::make_shared<EncodeArgs>();
+      cmd->add_option("IN.f32", args->input,
+                      "raw interleaved 32-bit float, native endian, from a file or a stream read to its end; "
+                      "- reads standard input")
+          ->required();
+      cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
+      cmd->add_option("--rate", args->rate, "sample rate in Hz")->required()->check(wholeNumberIn(1, 0xFFFFFFFF));
+      cmd->add_option("--channels", args->channels, "channels per frame")
+          ->required()
+          ->check(wholeNumberIn(1, kMaxChannels));
+      cmd->add_option("--labels", args->labels, "host channel labels, one per channel")->delimiter(',');
+      addExportOptions(*cmd, args->exportOptions, {"f32", "rf64"});
+      cmd->add_option("--format-code", args->formatCode,
+                      "the host sample format code to export with (default: the one that keeps the sample type)")
+          ->check(wholeNumberIn(INT32_MIN, INT32_MAX));
+      cmd->callback([&options, &exitCode, args] { exitCode = encode(options, *args); });
+    }};
 
 }  // namespace
 }  // namespace varnhost

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Command.h"
+#include "NumberOptions.h"
 #include "host/HostSession.h"
 #include "host/Selectors.h"
-#include "NumberOptions.h"
 
 namespace varnhost {
 
@@ -108,24 +108,25 @@ int runExportInfo(const GlobalOptions& options, const ExportInfoOptions& o) {
   return result == 0 ? kExitOk : kExitRefused;
 }
 
-const CommandRegistration kExportInfo{"export-info", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
-  auto* cmd = app.add_subcommand("export-info",
-                                 "describe an export: description lines, size estimate, MIME type, file type code, "
-                                 "access flags and extensions");
-  auto o = std::make_shared<ExportInfoOptions>();
-  cmd->add_flag("--json", o->json, "print one JSON object");
-  cmd->add_option("--settings", o->settings, "the private settings text, e.g. \"SampleType:0:61;\"");
-  cmd->add_option("--format-code", o->formatCode, "the host sample format code (10, 20, 30, 40; default 20)")
-      ->check(wholeNumberIn(INT32_MIN, INT32_MAX));
-  cmd->add_option("--channels", o->channels, "channel count (default 2, or the number of labels)")
-      ->check(wholeNumberIn(INT64_MIN, INT64_MAX));
-  cmd->add_option("--frames", o->frames, "duration in sample frames (default 0: unknown)")
-      ->check(wholeNumberIn(INT64_MIN, INT64_MAX));
-  cmd->add_option("--labels", o->labels, "host channel labels in channel order, e.g. 134,135,136,137")
-      ->delimiter(',');
-  cmd->add_option("--rate", o->rate, "sample rate in Hz (default 44100)")->check(wholeNumberIn(0, 0xFFFFFFFF));
-  cmd->callback([&options, &exitCode, o] { exitCode = runExportInfo(options, *o); });
-}};
+const CommandRegistration kExportInfo{
+    "export-info", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
+      auto* cmd = app.add_subcommand("export-info",
+                                     "describe an export: description lines, size estimate, MIME type, file type code, "
+                                     "access flags and extensions");
+      auto o = std::make_shared<ExportInfoOptions>();
+      cmd->add_flag("--json", o->json, "print one JSON object");
+      cmd->add_option("--settings", o->settings, "the private settings text, e.g. \"SampleType:0:61;\"");
+      cmd->add_option("--format-code", o->formatCode, "the host sample format code (10, 20, 30, 40; default 20)")
+          ->check(wholeNumberIn(INT32_MIN, INT32_MAX));
+      cmd->add_option("--channels", o->channels, "channel count (default 2, or the number of labels)")
+          ->check(wholeNumberIn(INT64_MIN, INT64_MAX));
+      cmd->add_option("--frames", o->frames, "duration in sample frames (default 0: unknown)")
+          ->check(wholeNumberIn(INT64_MIN, INT64_MAX));
+      cmd->add_option("--labels", o->labels, "host channel labels in channel order, e.g. 134,135,136,137")
+          ->delimiter(',');
+      cmd->add_option("--rate", o->rate, "sample rate in Hz (default 44100)")->check(wholeNumberIn(0, 0xFFFFFFFF));
+      cmd->callback([&options, &exitCode, o] { exitCode = runExportInfo(options, *o); });
+    }};
 
 }  // namespace
 }  // namespace varnhost

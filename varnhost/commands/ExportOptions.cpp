@@ -7,8 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "host/FileProblem.h"
 #include "Interrupts.h"
+#include "host/FileProblem.h"
 #include "host/HostSampleCodec.h"
 #include "host/JobThread.h"
 #include "host/Progress.h"
@@ -22,10 +22,12 @@ void addExportOptions(CLI::App& command, ExportOptions& options, const ExportDef
                      "--sample-type and --large-file change its entries");
   command.add_option("--sample-type", options.sampleType,
                      std::string("u8 s16 s20 s24 s32 s64 f32 f64 legacy16 legacy24, or a sample type number "
-                                 "(default: ") + defaults.sampleType + ")");
+                                 "(default: ") +
+                         defaults.sampleType + ")");
   if (defaults.largeFile != nullptr) {
-    command.add_option("--large-file", options.largeFile,
-                       std::string("how a file beyond 4 GiB is written (default: ") + defaults.largeFile + ")")
+    command
+        .add_option("--large-file", options.largeFile,
+                    std::string("how a file beyond 4 GiB is written (default: ") + defaults.largeFile + ")")
         ->check(CLI::IsMember({"rf64", "chunks"}));
   }
 }
@@ -52,8 +54,8 @@ namespace {
 void printExportSummary(std::ostream& out, const std::string& path, const ExportSession& session,
                         std::uint32_t sampleRate) {
   out << path << ": " << utf8(session.formatDescription().c_str()) << ", " << session.channels()
-      << (session.channels() == 1 ? " channel, " : " channels, ") << sampleRate << " Hz, "
-      << session.framesWritten() << " frames\n";
+      << (session.channels() == 1 ? " channel, " : " channels, ") << sampleRate << " Hz, " << session.framesWritten()
+      << " frames\n";
 }
 
 void explain(const std::optional<std::string>& problem) {

@@ -15,8 +15,8 @@ namespace varnhost {
 
 struct ExportOptions {
   std::optional<std::string> settings;  // a settings text, as `settings` and `info` print it
-  std::string sampleType;  // a name or a number; empty: not given
-  std::string largeFile;   // "rf64", "chunks" or empty
+  std::string sampleType;               // a name or a number; empty: not given
+  std::string largeFile;                // "rf64", "chunks" or empty
 };
 
 // What a command exports when the user says nothing, for its help: "f32", say.
@@ -32,7 +32,6 @@ void addExportOptions(CLI::App& command, ExportOptions& options, const ExportDef
 // unknown sample-type name is a UsageError.
 void applyExportOptions(const ExportOptions& options, ExportTarget& target);
 
-
 // Where an export's frames come from, block by block (blocks of ExportSession::framesPerBlock frames). Each
 // block has a slot below kExportSlots for its buffers: while the plug-in writes one block, the next is
 // prepared on a worker thread, and a slot is used again only once its block is written.
@@ -47,8 +46,7 @@ struct ExportFeed {
   // On the worker thread, in block order: fills `block` (ExportSession::prepareFloat or prepareStored) with
   // frames [first, first + count) and returns how many it holds. Fewer than count only where a feed of
   // unknown length ends; 0 for no more. Throws to end the export.
-  std::function<std::uint64_t(ExportSession::Block& block, std::size_t slot, std::uint64_t first,
-                              std::uint64_t count)>
+  std::function<std::uint64_t(ExportSession::Block& block, std::size_t slot, std::uint64_t first, std::uint64_t count)>
       prepare;
 };
 

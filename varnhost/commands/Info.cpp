@@ -126,14 +126,15 @@ int info(const GlobalOptions& options, const std::vector<std::string>& paths, bo
   return exitCode;
 }
 
-const CommandRegistration kInfo{"info", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
-  auto* cmd = app.add_subcommand("info", "open files and print what the plug-in reports about them");
-  auto paths = std::make_shared<std::vector<std::string>>();
-  auto json = std::make_shared<bool>(false);
-  cmd->add_option("FILE", *paths, "the files to open; - reads standard input")->required();
-  cmd->add_flag("--json", *json, "print one JSON object a line for each file");
-  cmd->callback([&options, &exitCode, paths, json] { exitCode = info(options, *paths, *json); });
-}};
+const CommandRegistration kInfo{
+    "info", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
+      auto* cmd = app.add_subcommand("info", "open files and print what the plug-in reports about them");
+      auto paths = std::make_shared<std::vector<std::string>>();
+      auto json = std::make_shared<bool>(false);
+      cmd->add_option("FILE", *paths, "the files to open; - reads standard input")->required();
+      cmd->add_flag("--json", *json, "print one JSON object a line for each file");
+      cmd->callback([&options, &exitCode, paths, json] { exitCode = info(options, *paths, *json); });
+    }};
 
 }  // namespace
 }  // namespace varnhost

@@ -10,10 +10,10 @@
 #include "NumberOptions.h"
 #include "VarnValues.h"
 #include "host/HostSession.h"
+#include "host/Selectors.h"
 #include "tovui/DialogPresenter.h"
 #include "tovui/TerminalPresenter.h"
 #include "tovui/WindowPresenter.h"
-#include "host/Selectors.h"
 
 namespace varnhost {
 
@@ -79,23 +79,25 @@ int runSettings(const GlobalOptions& options, const SettingsOptions& o) {
   return kExitOk;
 }
 
-const CommandRegistration kSettings{"settings", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
-  auto* cmd = app.add_subcommand("settings",
-                                 "show the plug-in's export settings dialog and print the settings text it gives "
-                                 "back (\"cancelled\" when the dialog is cancelled)");
-  cmd->footer("Exit codes: 0 the new settings text printed; 1 the plug-in refused; 2 a usage error; 3 cancelled; "
-              "4 no terminal to show the dialog on (and, for auto, no display); 5 no display for --presenter window.");
-  auto o = std::make_shared<SettingsOptions>();
-  cmd->add_option("--settings", o->settings, "the private settings text the dialog starts from");
-  cmd->add_option("--format-code", o->formatCode, "the host sample format code (10, 20, 30, 40)")
-      ->check(wholeNumberIn(INT32_MIN, INT32_MAX))
-      ->capture_default_str();
-  cmd->add_option("--presenter", o->presenter,
-                  "window, terminal, or auto: a window when DISPLAY names a display, else the terminal")
-      ->check(CLI::IsMember({"auto", "window", "terminal"}))
-      ->capture_default_str();
-  cmd->callback([&options, &exitCode, o] { exitCode = runSettings(options, *o); });
-}};
+const CommandRegistration kSettings{
+    "settings", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
+      auto* cmd = app.add_subcommand("settings",
+                                     "show the plug-in's export settings dialog and print the settings text it gives "
+                                     "back (\"cancelled\" when the dialog is cancelled)");
+      cmd->footer(
+          "Exit codes: 0 the new settings text printed; 1 the plug-in refused; 2 a usage error; 3 cancelled; "
+          "4 no terminal to show the dialog on (and, for auto, no display); 5 no display for --presenter window.");
+      auto o = std::make_shared<SettingsOptions>();
+      cmd->add_option("--settings", o->settings, "the private settings text the dialog starts from");
+      cmd->add_option("--format-code", o->formatCode, "the host sample format code (10, 20, 30, 40)")
+          ->check(wholeNumberIn(INT32_MIN, INT32_MAX))
+          ->capture_default_str();
+      cmd->add_option("--presenter", o->presenter,
+                      "window, terminal, or auto: a window when DISPLAY names a display, else the terminal")
+          ->check(CLI::IsMember({"auto", "window", "terminal"}))
+          ->capture_default_str();
+      cmd->callback([&options, &exitCode, o] { exitCode = runSettings(options, *o); });
+    }};
 
 }  // namespace
 }  // namespace varnhost

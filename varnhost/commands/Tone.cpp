@@ -97,25 +97,30 @@ int tone(const GlobalOptions& options, const ToneArgs& args) {
   return runExport(exportSession, output, frames, rate, "tone", feed);
 }
 
-const CommandRegistration kTone{"tone", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
-  auto* cmd = app.add_subcommand("tone", "write a test tone (the frequency times the channel number) as a new file");
-  auto args = std::make_shared<ToneArgs>();
-  cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
-  const double infinity = std::numeric_limits<double>::infinity();
-  cmd->add_option("--seconds", args->seconds, "length in seconds")->capture_default_str()->check(numberIn(0, infinity));
-  cmd->add_option("--frequency", args->frequency, "frequency of the first channel in Hz; channel c sounds c times it")
-      ->capture_default_str()
-      ->check(numberIn(0, infinity));
-  cmd->add_option("--level", args->level, "peak level in dBFS (0 is full scale; above 0 clips in integer types)")
-      ->capture_default_str()
-      ->check(numberIn(-infinity, kMaxLevel));
-  cmd->add_option("--rate", args->rate, "sample rate in Hz (default: the plug-in's proposal, 44100)")
-      ->check(wholeNumberIn(1, 0xFFFFFFFF));
-  cmd->add_option("--channels", args->channels, "channels (default: the plug-in's proposal, 2)")
-      ->check(wholeNumberIn(1, 65535));
-  addExportOptions(*cmd, args->exportOptions, {"the plug-in's proposal, s16", "rf64"});
-  cmd->callback([&options, &exitCode, args] { exitCode = tone(options, *args); });
-}};
+const CommandRegistration kTone{
+    "tone", [](CLI::App& app, const GlobalOptions& options, int& exitCode) {
+      auto* cmd =
+          app.add_subcommand("tone", "write a test tone (the frequency times the channel number) as a new file");
+      auto args = std::make_shared<ToneArgs>();
+      cmd->add_option("OUT.wav", args->output, "the file to write; - writes standard output")->required();
+      const double infinity = std::numeric_limits<double>::infinity();
+      cmd->add_option("--seconds", args->seconds, "length in seconds")
+          ->capture_default_str()
+          ->check(numberIn(0, infinity));
+      cmd->add_option("--frequency", args->frequency,
+                      "frequency of the first channel in Hz; channel c sounds c times it")
+          ->capture_default_str()
+          ->check(numberIn(0, infinity));
+      cmd->add_option("--level", args->level, "peak level in dBFS (0 is full scale; above 0 clips in integer types)")
+          ->capture_default_str()
+          ->check(numberIn(-infinity, kMaxLevel));
+      cmd->add_option("--rate", args->rate, "sample rate in Hz (default: the plug-in's proposal, 44100)")
+          ->check(wholeNumberIn(1, 0xFFFFFFFF));
+      cmd->add_option("--channels", args->channels, "channels (default: the plug-in's proposal, 2)")
+          ->check(wholeNumberIn(1, 65535));
+      addExportOptions(*cmd, args->exportOptions, {"the plug-in's proposal, s16", "rf64"});
+      cmd->callback([&options, &exitCode, args] { exitCode = tone(options, *args); });
+    }};
 
 }  // namespace
 }  // namespace varnhost

@@ -8,7 +8,7 @@
 namespace varnhost {
 
 struct ContainerFacts {
-  std::string container;        // "riff", "rf64", or "" when the file starts with neither
+  std::string container;  // "riff", "rf64", or "" when the file starts with neither
   std::uint64_t dataChunks = 0;
 };
 

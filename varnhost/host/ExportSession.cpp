@@ -13,7 +13,6 @@ namespace varnhost {
 
 namespace {
 
-
 // Bytes of the widest item (8) times frames times channels stay within this per call.
 constexpr std::uint64_t kMaxBlockBytes = std::uint64_t{4} << 20;
 constexpr std::uint64_t kWidestItem = 8;
@@ -21,8 +20,8 @@ constexpr std::int64_t kMaxChannels = 65535;
 
 // Channel c of interleaved frames of ItemBytes-byte items into its own contiguous buffer.
 template <std::size_t ItemBytes>
-void deinterleave(const std::byte* interleaved, std::uint64_t frames, std::uint32_t channels,
-                  std::uint32_t channel, std::byte* out) {
+void deinterleave(const std::byte* interleaved, std::uint64_t frames, std::uint32_t channels, std::uint32_t channel,
+                  std::byte* out) {
   const std::byte* in = interleaved + static_cast<std::size_t>(channel) * ItemBytes;
   const std::size_t step = static_cast<std::size_t>(channels) * ItemBytes;
   for (std::uint64_t f = 0; f < frames; ++f, in += step, out += ItemBytes) std::memcpy(out, in, ItemBytes);
@@ -52,18 +51,12 @@ using Deinterleaver = void (*)(const std::byte*, std::uint64_t, std::uint32_t, s
 
 Deinterleaver deinterleaverFor(std::uint32_t itemBytes) {
   switch (itemBytes) {
-    case 1:
-      return deinterleave<1>;
-    case 2:
-      return deinterleave<2>;
-    case 3:
-      return deinterleave<3>;
-    case 4:
-      return deinterleave<4>;
-    case 8:
-      return deinterleave<8>;
-    default:
-      throw std::logic_error("no stored encoding of " + std::to_string(itemBytes) + " bytes");
+    case 1: return deinterleave<1>;
+    case 2: return deinterleave<2>;
+    case 3: return deinterleave<3>;
+    case 4: return deinterleave<4>;
+    case 8: return deinterleave<8>;
+    default: throw std::logic_error("no stored encoding of " + std::to_string(itemBytes) + " bytes");
   }
 }
 

@@ -74,29 +74,20 @@ std::u16string decimal(std::int32_t value) {
 
 std::int32_t reconciledSampleType(std::int32_t type, std::int32_t formatCode) {
   switch (formatCode) {
-    case kHostFormat8Bit:
-      return kTypeUInt8;
-    case kHostFormat16Bit:
-      return kTypeSInt16;
-    case kHostFormat24Bit:
-      return kTypeSInt24;
-    case kHostFormatFloat32:
-      return isWideType(type) ? type : kTypeFloat32;
-    default:
-      return type;
+    case kHostFormat8Bit: return kTypeUInt8;
+    case kHostFormat16Bit: return kTypeSInt16;
+    case kHostFormat24Bit: return kTypeSInt24;
+    case kHostFormatFloat32: return isWideType(type) ? type : kTypeFloat32;
+    default: return type;
   }
 }
 
 std::int32_t formatCodeKeeping(std::int32_t type) {
   switch (type) {
-    case kTypeUInt8:
-      return kHostFormat8Bit;
-    case kTypeSInt16:
-      return kHostFormat16Bit;
-    case kTypeSInt24:
-      return kHostFormat24Bit;
-    default:
-      return isWideType(type) ? kHostFormatFloat32 : kHostFormatUnspecified;
+    case kTypeUInt8: return kHostFormat8Bit;
+    case kTypeSInt16: return kHostFormat16Bit;
+    case kTypeSInt24: return kHostFormat24Bit;
+    default: return isWideType(type) ? kHostFormatFloat32 : kHostFormatUnspecified;
   }
 }
 

@@ -270,8 +270,7 @@ class HostWriteSamples : public varnapi::WriteSamplesRequest, public Recorder {
 
 class HostWriteFinish : public varnapi::WriteFinishRequest, public Recorder {
  public:
-  explicit HostWriteFinish(varnapi::HostAudioFormat* fmt, CallLog* log = nullptr,
-                           varnapi::MessageSink* sink = nullptr)
+  explicit HostWriteFinish(varnapi::HostAudioFormat* fmt, CallLog* log = nullptr, varnapi::MessageSink* sink = nullptr)
       : Recorder(log, "request"), format(fmt), messageSink(sink) {}
   varnapi::MessageSink* getMessageSink() override;
   std::int32_t getSkipTrailingMetadata() override;

@@ -62,7 +62,9 @@ void storeBits(std::byte* at, std::uint32_t bits) {
 // One stored item type of the host's convention: its size, and its rule in each direction.
 struct U8 {
   static constexpr std::size_t kBytes = 1;
-  static float decode(std::uint32_t bits) { return static_cast<float>(static_cast<std::int32_t>(bits) - 128) * 0x1p-7f; }
+  static float decode(std::uint32_t bits) {
+    return static_cast<float>(static_cast<std::int32_t>(bits) - 128) * 0x1p-7f;
+  }
   static std::uint32_t encode(float x);
 };
 struct S16 {
@@ -94,18 +96,12 @@ struct F32 {
 template <typename Pick, typename Result = decltype(std::declval<Pick&>().template operator()<U8>())>
 Result withItem(std::int32_t sampleType, Pick pick, std::type_identity_t<Result> none) {
   switch (sampleType) {
-    case kTypeUInt8:
-      return pick.template operator()<U8>();
-    case kTypeSInt16:
-      return pick.template operator()<S16>();
-    case kTypeSInt20:
-      return pick.template operator()<S20>();
-    case kTypeSInt24:
-      return pick.template operator()<S24>();
-    case kTypeFloat32:
-      return pick.template operator()<F32>();
-    default:
-      return none;
+    case kTypeUInt8: return pick.template operator()<U8>();
+    case kTypeSInt16: return pick.template operator()<S16>();
+    case kTypeSInt20: return pick.template operator()<S20>();
+    case kTypeSInt24: return pick.template operator()<S24>();
+    case kTypeFloat32: return pick.template operator()<F32>();
+    default: return none;
   }
 }
 

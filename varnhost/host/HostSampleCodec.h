@@ -56,8 +56,7 @@ std::uint32_t hostCodedBytesPerSample(std::int32_t sampleType);
 
 // Decodes sampleCount stored samples (interleaved frames, as the plug-in hands them) into as many floats, in the
 // same order. false, and nothing written, for a type the host does not code.
-bool decodeStoredSamples(std::int32_t sampleType, const std::byte* stored, std::size_t sampleCount,
-                         float* destination);
+bool decodeStoredSamples(std::int32_t sampleType, const std::byte* stored, std::size_t sampleCount, float* destination);
 
 // Encodes one channel of interleaved floats (channelCount per frame) into that channel's stored bytes:
 // frameCount items of hostCodedBytesPerSample bytes, contiguous, as the plug-in takes one buffer per channel.

@@ -13,7 +13,6 @@ namespace varnhost {
 
 namespace {
 
-
 // A format chunk counts channels in 16 bits; a report beyond that is not a file any host could buffer.
 constexpr std::int64_t kMaxChannels = 65535;
 constexpr std::int64_t kWidestSampleBytes = 8;
@@ -25,9 +24,7 @@ PluginCall sessionCall(HostSession& session) {
 }
 
 // True when a * b fits in a signed 64-bit value (both not negative).
-bool productFits(std::int64_t a, std::int64_t b) {
-  return b == 0 || a <= std::numeric_limits<std::int64_t>::max() / b;
-}
+bool productFits(std::int64_t a, std::int64_t b) { return b == 0 || a <= std::numeric_limits<std::int64_t>::max() / b; }
 
 }  // namespace
 
@@ -98,10 +95,8 @@ std::int32_t OpenedFile::storedSampleType() const {
     case kHostFormat8Bit:
     case kHostFormat16Bit:
     case kHostFormat24Bit:
-    case kHostFormatFloat32:
-      return reconciledSampleType(kTypeFloat32, info_.sampleFormatCode);
-    default:
-      return 0;
+    case kHostFormatFloat32: return reconciledSampleType(kTypeFloat32, info_.sampleFormatCode);
+    default: return 0;
   }
 }
 
@@ -137,8 +132,8 @@ std::int32_t OpenedFile::fetchFrames(std::int64_t firstFrame, std::int64_t frame
   into.frames_ = 0;
   if (!acceptsRange(firstFrame, frameCount)) return kRangeRefused;
   into.channels_ = channels();
-  const std::int32_t r = readsStoredBytes() ? fetchStored(firstFrame, frameCount, into)
-                                            : fetchConverted(firstFrame, frameCount, into);
+  const std::int32_t r =
+      readsStoredBytes() ? fetchStored(firstFrame, frameCount, into) : fetchConverted(firstFrame, frameCount, into);
   if (r == 0) into.frames_ = frameCount;
   return r;
 }

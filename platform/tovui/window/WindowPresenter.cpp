@@ -113,8 +113,8 @@ void addPopup(WindowState& state, UI_Popup& popup, const UI_Rect& frame) {
     int flags = popup.IsItemEnabled(i) ? 0 : FL_MENU_INACTIVE;
     // The check style: radio items, whose mark FLTK keeps on the picked one.
     if (popup.GetItemCheckStyle()) flags |= FL_MENU_RADIO | (i == popup.GetValue() ? FL_MENU_VALUE : 0);
-    menu->items.push_back({menu->texts.back().c_str(), 0, nullptr, nullptr, flags, FL_NORMAL_LABEL, FL_HELVETICA,
-                           size, FL_FOREGROUND_COLOR});
+    menu->items.push_back({menu->texts.back().c_str(), 0, nullptr, nullptr, flags, FL_NORMAL_LABEL, FL_HELVETICA, size,
+                           FL_FOREGROUND_COLOR});
   }
   menu->items.push_back({nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0});
   menu->choice->menu(menu->items.data());
@@ -141,8 +141,9 @@ void addStaticText(const controls::UI_StaticText& node, const UI_Rect& frame) {
   auto* box = new Fl_Box(FL_NO_BOX, frame.left, frame.top, frame.width, frame.height, nullptr);
   box->copy_label(label(node.GetText()).c_str());
   box->labelsize(fontSize(node.GetFontSize()));
-  const Fl_Align side = node.GetAlignment() == 0 ? FL_ALIGN_RIGHT : node.GetAlignment() == 1 ? FL_ALIGN_CENTER
-                                                                                              : FL_ALIGN_LEFT;
+  const Fl_Align side = node.GetAlignment() == 0   ? FL_ALIGN_RIGHT
+                        : node.GetAlignment() == 1 ? FL_ALIGN_CENTER
+                                                   : FL_ALIGN_LEFT;
   box->align(side | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
 }
 

@@ -41,8 +41,9 @@ void raiseContractViolation(const char* condition, const char* sourcePath, int l
   if (tovcore::BreakAfterContractDialog(condition, sourcePath, line) && tovcore::IsDebuggerAttached()) {
     std::raise(SIGTRAP);
   }
-  tovcore::ThrowError(0, "$$$/tovcore/utility/Error/Contract/InputContractViolation=An input contract violation has occurred!",
-                      105, 25, true, {}, {}, {}, {});
+  tovcore::ThrowError(
+      0, "$$$/tovcore/utility/Error/Contract/InputContractViolation=An input contract violation has occurred!", 105, 25,
+      true, {}, {}, {}, {});
 }
 
 void initializeModule() {
