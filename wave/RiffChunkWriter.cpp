@@ -35,6 +35,25 @@ void writeU32At(tovcore::OByteStream& out, std::uint64_t position, std::uint32_t
   writeU32(out, value);
 }
 
+// A chunk header in one block, so that its id and size reach the file together.
+void writeHeader(tovcore::OByteStream& out, std::uint32_t id, std::uint32_t size) {
+  std::array<std::byte, kChunkHeaderSize> header{};
+  writeLE<std::uint32_t>(header, chunk_header::kId, id);
+  writeLE<std::uint32_t>(header, chunk_header::kSize, size);
+  out.WriteBlock(header.data(), static_cast<std::uint32_t>(header.size()));
+}
+
+void writeHeaderAt(tovcore::OByteStream& out, std::uint64_t position, std::uint32_t id, std::uint32_t size) {
+  out.SetPos(position);
+  writeHeader(out, id, size);
+}
+
+// The size field of a whole chunk whose header is at headerPosition and whose payload ends at end.
+std::uint32_t wholeChunkSize(std::uint64_t headerPosition, std::uint64_t end) {
+  // An end inside the chunk's own header would wrap the size to nearly 2^64.
+  return clampedSize(end < headerPosition + kChunkHeaderSize ? 0 : end - headerPosition - kChunkHeaderSize);
+}
+
 }  // namespace
 
 void RiffChunkWriter::open(const tovcore::File& file, int streamFlags, std::uint32_t frameBytes, bool reserveForRF64) {
@@ -71,10 +90,9 @@ bool RiffChunkWriter::hasChunk(std::uint32_t id) const {
 std::uint64_t RiffChunkWriter::beginChunk(std::uint32_t id) {
   const std::uint64_t position = bufferedStream_->GetPos();
   lastChunkId_ = id;
-  if (id != 0) {
-    writeU32(*bufferedStream_, id);
-    writeU32(*bufferedStream_, id == kIdData ? kUnknownSize : 0);
-  }
+  // Until it is ended, a chunk is padding of unknown length, which every reader skips to the end of the file:
+  // a file left by a crash meanwhile never shows its payload as chunks. Only the sample data says what it is.
+  if (id != 0) writeHeader(*bufferedStream_, id == kIdData ? kIdData : kIdJUNK, kUnknownSize);
   chunks_.push_back({id, position, 0, false});
   return position;
 }
@@ -90,7 +108,7 @@ void RiffChunkWriter::endChunk(std::uint64_t headerPosition, std::uint64_t endPo
   const std::uint64_t size = end < headerPosition + headerSize ? 0 : end - headerPosition - headerSize;
   if (id == kIdData) dataPayloadSize_ = size;
   if (id != 0) {
-    writeU32At(*bufferedStream_, headerPosition + chunk_header::kSize, clampedSize(size));
+    writeHeaderAt(*bufferedStream_, headerPosition, id, clampedSize(size));
     bufferedStream_->SetPos(end);
   }
   if (size % 2 != 0) {
@@ -124,24 +142,25 @@ void RiffChunkWriter::closeWriter(std::uint64_t sampleCount) {
   bufferedStream_.reset();
   if (platformStream_) {
     const bool lost = failed_ || failure != nullptr;
+    // A chunk closed before it was ended (a file abandoned) is settled like one a failed write cut short.
+    const bool leftOpen = !chunks_.empty() && !chunks_.back().ended && chunks_.back().id != kIdData;
     const std::uint64_t length = platformStream_->Length();
-    applySizeFixups(sampleCount, lost ? settleChunks(length) : length);
+    applySizeFixups(sampleCount, lost || leftOpen ? settleChunks(length) : length);
   }
   if (failure) std::rethrow_exception(failure);
   if (failed_) throw std::runtime_error("an earlier write to the file failed");
 }
 
 // After a write that failed, the file holds its chunks whole up to some point, then perhaps part of one. The
-// sizes are written again straight to the file, and the chunk cut short keeps what reached it: a data chunk
-// the samples there, any other chunk (its payload would read as garbled metadata) becomes padding. Returns
-// where the chunks the sizes describe end.
+// headers (ids and sizes) are written again straight to the file, and the chunk cut short keeps what reached
+// it: a data chunk the samples there, any other chunk (its payload would read as garbled metadata) becomes
+// padding. Returns where the chunks the sizes describe end.
 std::uint64_t RiffChunkWriter::settleChunks(std::uint64_t length) {
   for (WrittenChunk& chunk : chunks_) {
     if (!chunk.ended || chunk.end > length) return settleCutChunk(chunk, length);
-    // A size patched in the buffer may not have reached the file.
+    // A header patched in the buffer may not have reached the file.
     if (chunk.id != 0) {
-      writeU32At(*platformStream_, chunk.headerPosition + chunk_header::kSize,
-                 clampedSize(chunk.end - chunk.headerPosition - kChunkHeaderSize));
+      writeHeaderAt(*platformStream_, chunk.headerPosition, chunk.id, wholeChunkSize(chunk.headerPosition, chunk.end));
     }
   }
   return length;
@@ -159,11 +178,7 @@ std::uint64_t RiffChunkWriter::settleCutChunk(WrittenChunk& chunk, std::uint64_t
     chunk.end = payload + reached;
   } else {
     const std::uint64_t padding = reached & ~std::uint64_t{1};  // even: no pad byte is needed past the end
-    std::array<std::byte, kChunkHeaderSize> header{};
-    writeLE<std::uint32_t>(header, chunk_header::kId, kIdJUNK);
-    writeLE<std::uint32_t>(header, chunk_header::kSize, clampedSize(padding));
-    out.SetPos(chunk.headerPosition);
-    out.WriteBlock(header.data(), static_cast<std::uint32_t>(header.size()));
+    writeHeaderAt(out, chunk.headerPosition, kIdJUNK, clampedSize(padding));
     chunk = {kIdJUNK, chunk.headerPosition, payload + padding, true};
   }
   chunk.ended = true;

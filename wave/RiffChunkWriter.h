@@ -37,17 +37,18 @@ class RiffChunkWriter {
   // A write through the streams failed: what the file holds from then on is only settled at closing.
   void markFailed() { failed_ = true; }
 
-  // Writes the id and a zero size (the unknown size for "data"); returns the header position. Id 0 writes
-  // nothing: it marks where a block copied whole begins.
+  // Writes a header of unknown size, as "JUNK" (padding) for any id but "data" until the chunk is ended;
+  // returns the header position. Id 0 writes nothing: it marks where a block copied whole begins.
   std::uint64_t beginChunk(std::uint32_t id);
   // Bytes at the current position, or at position.
   void writeBytes(const void* bytes, std::uint32_t count);
   void writeBytesAt(std::uint64_t position, const void* bytes, std::uint32_t count);
-  // Patches the size of the chunk whose header is at headerPosition (end 0: the current position), then pads.
+  // Patches the id and size of the chunk whose header is at headerPosition together (end 0: the current
+  // position), then pads.
   void endChunk(std::uint64_t headerPosition, std::uint64_t endPosition);
   // Hands the buffered bytes on, applies the size fix-ups, closes the streams and resets every field. Throws
   // when not everything reached the file (also after an earlier failed write); the sizes then describe the
-  // chunks the file holds whole.
+  // chunks the file holds whole. A chunk not ended becomes padding.
   void closeWriter(std::uint64_t sampleCount);
 
  private:

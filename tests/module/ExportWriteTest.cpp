@@ -487,6 +487,76 @@ TEST_F(ExportWrite, OnADiskThatFillsTheSizesDescribeWhatReachedTheFile) {
   }
 }
 
+// A host that, when asked for the bytes of a block from one offset on, first copies the file as it stands: what
+// a kill at that moment would leave.
+class CopiesTheFileMidBlock : public varnhost::HostFormat {
+ public:
+  using HostFormat::HostFormat;
+  bool getMetadataBlockBytes(std::int32_t index, void* destination, std::int64_t offset, std::int64_t length) override {
+    if (offset == copyAt) std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+    return HostFormat::getMetadataBlockBytes(index, destination, offset, length);
+  }
+  std::int64_t copyAt = -1;
+  std::filesystem::path file;
+  std::filesystem::path copy;
+};
+
+// A chunk being written reads, until it is ended, as padding of unknown length: a file left while it was being
+// copied opens with all its frames and lists none of the chunk's payload as blocks of its own. The copy is
+// taken while the third 1 MiB piece is read, when the first has surely reached the disk.
+TEST_F(ExportWrite, AChunkStillBeingWrittenReadsAsPadding) {
+  constexpr std::int64_t kMiB = 1 << 20;
+  const Bytes text = filled(static_cast<std::size_t>(3 * kMiB), 'x');  // walked as headers: chunks "xxxx"
+  struct Case {
+    const char* name;
+    varnhost::HostMetadataBlock block;
+    std::int64_t payloadAt;  // where the chunk's payload begins among the block's bytes
+    const char* id;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"a preserved chunk", {kPreservedType, concat({idBytes("iXML"), le32(0), text}), 0.9}, 8, "iXML"},
+      {"an XMP packet", {kXmpType, text, 0.9}, 0, "_PMX"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CopiesTheFileMidBlock host(&log);
+    host.sampleRate = format.sampleRate;
+    host.sampleFormatCode = format.sampleFormatCode;
+    host.channelCount = format.channelCount;
+    host.channelLabels = format.channelLabels;
+    host.duration = format.duration;
+    host.blocks = {c.block};
+    host.file = scratch.path(std::string(c.name) + ".wav");
+    host.copy = scratch.path(std::string(c.name) + " cut.wav");
+    host.copyAt = c.payloadAt + 2 * kMiB;
+
+    varnhost::HostWriteStart request(host.file.u16string(), &host, &log, &sink);
+    ASSERT_EQ(call(17, 0, &request), 0) << messages();
+    ASSERT_EQ(write(request.handle, 0, std::vector<std::vector<std::int16_t>>{{1, 2, 3}, {4, 5, 6}}), 0);
+    varnhost::HostWriteFinish finishing(&host, &log, &sink);
+    ASSERT_EQ(call(19, request.handle, &finishing), 0) << messages();
+    EXPECT_EQ(chunkIds(host.file), (std::vector<std::string>{"fmt ", "data", c.id}));
+
+    varnhost::HostOpenFile open(host.copy.u16string());
+    ASSERT_EQ(call(5, 0, &open), 0);
+    varnhost::HostFormat reopened;
+    EXPECT_EQ(call(6, open.handle, &reopened), 0);
+    call(12, open.handle, nullptr);
+    EXPECT_EQ(reopened.duration, 3);
+    EXPECT_TRUE(reopened.addedBlocks.empty())
+        << reopened.addedBlocks.size() << " blocks, the first " << reopened.addedBlocks.front().type;
+
+    const std::vector<FileChunk> cut = topLevelChunks(host.copy);
+    EXPECT_EQ(chunkIds(host.copy), (std::vector<std::string>{"fmt ", "data", "JUNK"}));
+    ASSERT_EQ(cut.size(), 3u);
+    EXPECT_EQ(cut[1].sizeField, 12u);
+    EXPECT_EQ(cut[2].sizeField, 0xFFFFFFFFu);
+    EXPECT_GE(std::filesystem::file_size(host.copy), cut[2].offset + 8 + kMiB) << "the first piece is on disk";
+  }
+}
+
 // A block the host gives that cannot become a chunk fails the finish, as it fails the start before the data;
 // the blocks after it are still written.
 TEST_F(ExportWrite, ATrailingChunkTooLargeToWriteFailsTheFinish) {

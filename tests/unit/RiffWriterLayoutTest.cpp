@@ -276,6 +276,31 @@ TEST(RiffWriterLayout, SizesAreUnknownWhileWrittenAndTrueOnceAbandoned) {
   EXPECT_EQ(readFile(path), stereo16File(false, WavBuilder().chunk("data", samples)));
 }
 
+// A chunk after the samples reads as padding of unknown length until it is ended, so that a file cut short by
+// a crash meanwhile shows none of its payload as chunks; a file abandoned before it is ended keeps it as padding.
+TEST(RiffWriterLayout, AChunkNotYetEndedIsPaddingWhileWrittenAndOnceAbandoned) {
+  ScratchDir dir;
+  const auto path = dir.path("abandoned.wav");
+  const Bytes samples = {1, 2, 3, 4};
+  const Bytes payload = filled(40000, 'L');  // more than the stream's buffer: the header reaches the file
+  const std::size_t header = 12 + 26 + 8 + samples.size();
+  {
+    auto file = createFile(path);
+    ASSERT_NE(file, nullptr);
+    writeAll(*file, 0, samples);
+    ASSERT_TRUE(file->endDataChunk());
+    ASSERT_TRUE(file->beginChunk(varn::fourCC("iXML")));
+    ASSERT_TRUE(file->writeChunkBytes(payload.data(), static_cast<std::uint32_t>(payload.size())));
+    const Bytes meanwhile = readFile(path);
+    ASSERT_GE(meanwhile.size(), header + 8);
+    EXPECT_EQ(Bytes(meanwhile.begin() + 38, meanwhile.begin() + 46), concat({idBytes("data"), le32(4)}));
+    EXPECT_EQ(Bytes(meanwhile.begin() + static_cast<std::ptrdiff_t>(header),
+                    meanwhile.begin() + static_cast<std::ptrdiff_t>(header + 8)),
+              concat({idBytes("JUNK"), le32(0xFFFFFFFF)}));
+  }
+  EXPECT_EQ(readFile(path), stereo16File(false, WavBuilder().chunk("data", samples).chunk("JUNK", payload)));
+}
+
 TEST(RiffWriterLayout, FinishingWithAndWithoutTrailingMetadata) {
   varnhost::HostFormat format;
   const Bytes xmp = textBytes("<x:xmpmeta/>");
