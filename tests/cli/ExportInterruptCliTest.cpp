@@ -1,7 +1,8 @@
 // An export cut short, for real: `varnhost encode` reading a FIFO that the test feeds and then leaves open,
 // so that varnhost waits for more while its file holds what reached the disk; then a signal. SIGKILL leaves
 // the file as it was being written; SIGINT and SIGTERM make varnhost close it unfinished. Either way the
-// plug-in opens it with the frames that reached the disk.
+// plug-in opens it with the frames that reached the disk. A conversion is also killed while it copies a large
+// chunk after the samples.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 
 #include "ExportFiles.h"
 #include "TestFiles.h"
+#include "WavBuilder.h"
 
 extern char** environ;
 
@@ -123,6 +125,77 @@ TEST(ExportInterrupt, AKilledExportOpensWithTheFramesThatReachedTheDisk) {
   EXPECT_EQ(data[0].sizeField, 0xFFFFFFFFu);
   const std::uint64_t onDisk = (length - (data[0].headerOffset + 8)) / (kChannels * sizeof(float));
   EXPECT_EQ(expectFramesOfTheInput(scratch, encode.out(), input), onDisk);
+}
+
+// `varnhost convert IN OUT`, stopped (SIGSTOP) as soon as OUT holds more than `past` bytes; false when it
+// finished first.
+bool stopConversionPast(const std::filesystem::path& in, const std::filesystem::path& out, std::uint64_t past,
+                        pid_t& pid) {
+  posix_spawn_file_actions_t quiet;
+  ::posix_spawn_file_actions_init(&quiet);
+  ::posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  const std::string program = VARNHOST_PATH;
+  const std::string from = in.string();
+  const std::string to = out.string();
+  const char* argv[] = {program.c_str(), "convert", from.c_str(), to.c_str(), nullptr};
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &quiet, nullptr, const_cast<char**>(argv), environ);
+  ::posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return false;
+  // Polled without pause: a 1 MiB piece takes far longer to copy than a look at the file's size.
+  for (;;) {
+    struct stat st {};
+    if (::stat(to.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > past) {
+      ::kill(pid, SIGSTOP);
+      return true;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+  }
+}
+
+TEST(ExportInterrupt, AConversionKilledWhileCopyingATrailingChunkOpensWithItsFramesAndNoGarbage) {
+  ScratchDir scratch;
+  Bytes samples(44100 * 4);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 13 + i / 256);
+  // 64 MiB of text: walked as chunk headers it would list blocks "xxxx".
+  const Bytes ixml = filled(std::size_t{64} << 20, 'x');
+  const auto source = scratch.path("source.wav");
+  WavBuilder()
+      .chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {}))
+      .chunk("data", samples)
+      .chunk("iXML", ixml)
+      .write(source);
+  const std::uint64_t dataEnd = 12 + (8 + 18) + 8 + samples.size();
+  const std::uint64_t fullLength = dataEnd + 8 + ixml.size();
+
+  // Stopped, the process is checked to be in the middle of the chunk, then killed. A busy machine may let a
+  // conversion finish before the test sees it; it is tried again.
+  const auto out = scratch.path("out.wav");
+  bool cut = false;
+  for (int attempt = 0; attempt < 10 && !cut; ++attempt) {
+    std::filesystem::remove(out);
+    pid_t pid = -1;
+    const bool stopped = stopConversionPast(source, out, dataEnd + 8, pid);
+    if (stopped) {
+      cut = std::filesystem::file_size(out) < fullLength;
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+  }
+  ASSERT_TRUE(cut) << "the conversion was never stopped while it copied the chunk";
+
+  const RiffLayout layout = readRiffLayout(out);
+  EXPECT_EQ(layout.ids(), (std::vector<std::string>{"fmt ", "data", "JUNK"}));
+  ASSERT_EQ(layout.chunks.size(), 3u);
+  EXPECT_EQ(layout.chunks[1].sizeField, samples.size());
+  EXPECT_EQ(layout.chunks[2].sizeField, 0xFFFFFFFFu);
+  const nlohmann::json info = fileInfo(out);
+  EXPECT_EQ(info["frames"], 44100);
+  EXPECT_EQ(info["blocks"], nlohmann::json::array()) << info["blocks"].dump();
+  EXPECT_EQ(chunkPayload(out, layout.chunks[1]), samples);
 }
 
 TEST(ExportInterrupt, SigintAndSigtermCloseTheFileUnfinishedWithTrueSizes) {
