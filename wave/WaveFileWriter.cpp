@@ -204,8 +204,9 @@ WaveResult<> WaveFileWriter::completeFile() {
 }
 
 void WaveFileWriter::abandonWriting() {
-  // What was written stays, with true sizes: a data chunk that was begun is ended as on finishing; nothing is
-  // added, neither the metadata that belongs after the data nor an empty data chunk.
+  // What was written stays, with true sizes: a data chunk that was begun is ended as on finishing, a metadata
+  // chunk left open becomes padding; nothing is added, neither the metadata that belongs after the data nor an
+  // empty data chunk.
   (void)endOpenChunk(chunks_, dataChunkPosition_);
   try {
     chunks_.closeWriter(framesWritten());
