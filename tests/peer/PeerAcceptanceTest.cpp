@@ -306,5 +306,31 @@ TEST(PeerAcceptanceEdges, AFilePushedPast4GiBByItsMetadataIsReadWithoutComplaint
   expectHeaderAccepted(Peer::FFmpeg, wav, expected);
 }
 
+// A file left by an export killed while it wrote a metadata chunk after the samples: the data chunk has its
+// true size, the chunk being written is "JUNK" of unknown length, the RIFF size is unknown. Every peer reads
+// the samples as varnhost does and takes the padding for what it is.
+TEST(PeerAcceptanceEdges, AFileKilledWhileItsTrailingChunkWasWrittenReadsItsSamples) {
+  ScratchDir scratch;
+  Bytes samples(4 * kFrames);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 29 + i / 512);
+  // A full-scale sample: sndfile-convert scales a signal below full scale up to it.
+  samples[0] = 0x00;
+  samples[1] = 0x80;
+  const auto wav = scratch.path("killed.wav");
+  WavBuilder()
+      .riffSize(0xFFFFFFFF)
+      .chunk("fmt ", fmtPayloadWithExtra(1, 2, kRate, 4, 16, {}))
+      .chunk("data", samples)
+      .raw(concat({idBytes("JUNK"), le32(0xFFFFFFFF), filled(std::size_t{1} << 20, 'x')}))
+      .write(wav);
+  const std::vector<float> ours = decodeWithVarnhost(wav, scratch.path("ours.f32"));
+  ASSERT_EQ(ours.size(), 2 * kFrames);
+  for (Peer peer : kAll) {
+    SCOPED_TRACE(peerName(peer));
+    const std::vector<float> theirs = decodeWithPeer(peer, wav, scratch.path(std::string(peerName(peer)) + ".f32"));
+    EXPECT_EQ(compareDecodings(ours, theirs, 0.0), "");
+  }
+}
+
 }  // namespace
 }  // namespace varntest
