@@ -15,7 +15,18 @@ namespace {
 constexpr char kXmpType[] = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";
 constexpr char kPreservedType[] = "D3F80001-8DFA-4E93-B85C-B94A96522E45";
 
-using ExportStart = ExportTest;
+class ExportStart : public ExportTest {
+ protected:
+  // A start refused with code 7 before the disk is touched.
+  void expectRefusedAsInvalidFormat(const Started& s, const std::filesystem::path& path) {
+    EXPECT_EQ(s.result, -1);
+    EXPECT_EQ(s.handle, 0u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(messages(), "Error 7 creating file " + path.string() +
+                              ".  The destination may be full or no longer available.\n"
+                              "Invalid Format.  This could indicate a corrupt file.\n");
+  }
+};
 
 TEST_F(ExportStart, AsksTheHostInOrder) {
   format.blocks = {{kXmpType, textBytes("<x/>"), 0.1}, {kPreservedType, concat({idBytes("LIST"), le32(1), {7}}), 0.9}};
@@ -268,12 +279,7 @@ TEST_F(ExportStart, AFrameNoFormatChunkCanHoldIsRefusedBeforeAnyLabelIsAsked) {
       EXPECT_EQ(fmt[12] | fmt[13] << 8, c.blockAlign);
       continue;
     }
-    EXPECT_EQ(s.result, -1);
-    EXPECT_EQ(s.handle, 0u);
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(messages(), "Error 7 creating file " + path.string() +
-                              ".  The destination may be full or no longer available.\n"
-                              "Invalid Format.  This could indicate a corrupt file.\n");
+    expectRefusedAsInvalidFormat(s, path);
     for (const std::string& call : log.calls) EXPECT_EQ(call.find("getChannelLabel"), std::string::npos) << call;
   }
 }
@@ -283,12 +289,7 @@ TEST_F(ExportStart, ARateOf0IsRefused) {
   format.sampleRate = 0;
   const auto path = scratch.path("rate0.wav");
   const Started s = start(path);
-  EXPECT_EQ(s.result, -1);
-  EXPECT_EQ(s.handle, 0u);
-  EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(messages(), "Error 7 creating file " + path.string() +
-                            ".  The destination may be full or no longer available.\n"
-                            "Invalid Format.  This could indicate a corrupt file.\n");
+  expectRefusedAsInvalidFormat(s, path);
 }
 
 TEST_F(ExportStart, MetadataThatCannotBeWrittenFailsTheStartAndLeavesTheHeader) {
