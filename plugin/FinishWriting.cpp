@@ -31,7 +31,7 @@ std::int32_t VarnWavInterface::finishWriting(WaveFileWrapper* handle, std::uint8
     if (skipTrailingMetadata == 0 && format != nullptr) {
       trailingWritten = writeHostMetadataBlocks(*file, *format, true);
     }
-    completed = file->completeFile().ok();
+    completed = file->completeFile(trailingWritten).ok();
   }
   owned.reset();
   if (!completed) showLocalized(kWriteFinishGeneralKey, {tovcore::NumberToUString(kFinishFailureCode)});

@@ -190,15 +190,16 @@ std::uint64_t WaveFileWriter::framesWritten() const {
   return frameBytes == 0 ? 0 : bytesWritten_ / frameBytes;
 }
 
-WaveResult<> WaveFileWriter::completeFile() {
+WaveResult<> WaveFileWriter::completeFile(bool whole) {
   if (!chunks_.isOpen()) return waveError(kWaveWriteRefused);
   const WaveResult<> closed = catchStreamFailures(kWaveWriteFailed, [&]() -> WaveResult<> {
     chunks_.closeWriter(framesWritten());
     return {};
   });
   if (!closed) return closed;
-  // A file that lost a block takes no other file's place, even when the host finishes it all the same.
-  if (destination_.replaces() && sampleBytesLost_) return waveError(kWaveWriteFailed);
+  // A file that lost a block or its trailing metadata takes no other file's place, even when the host finishes
+  // it all the same.
+  if (destination_.replaces() && (!whole || sampleBytesLost_)) return waveError(kWaveWriteFailed);
   if (!destination_.commit()) return waveError(kWaveWriteFailed);
   return {};
 }

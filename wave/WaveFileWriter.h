@@ -40,8 +40,9 @@ class WaveFileWriter {
   WaveResult<> writeChunkBytes(const void* bytes, std::uint32_t count);
   WaveResult<> endChunk();
   WaveResult<> endDataChunk();
-  // Closes the streams with the sizes fixed up, and lets a replacement take the old file's place.
-  WaveResult<> completeFile();
+  // Closes the streams with the sizes fixed up, and lets a replacement take the old file's place; an export
+  // that lost something on its way (`whole` false) is closed all the same but replaces nothing.
+  WaveResult<> completeFile(bool whole = true);
   // Closes a file that was not finished: its data chunk ended with the true size, no trailing metadata.
   void abandonWriting();
   std::uint64_t framesWritten() const;

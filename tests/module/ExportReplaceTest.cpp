@@ -130,6 +130,16 @@ TEST_F(ExportReplace, AnExportThatDoesNotFinishLeavesTheOldFileAndNoTemporaryFil
          EXPECT_EQ(start(path).result, -1);
          format.blocks.clear();
        }},
+      {"trailing metadata that cannot be written",
+       [this](const fs::path& path) {
+         varnhost::HostMetadataBlock broken{kXmpType, textBytes("abcd"), 0.9};
+         broken.reportedSize = 100;  // the host cannot serve what it announces
+         format.blocks = {broken};
+         const std::uint64_t handle = started(path);
+         ASSERT_EQ(write(handle, 0, kBlock), 0);
+         EXPECT_EQ(finish(handle), -1);
+         format.blocks.clear();
+       }},
   };
   // clang-format on
   for (const AbandonCase& c : cases) {
