@@ -334,6 +334,7 @@ std::filesystem::path encodedInFolderD(const ScratchDir& scratch, const std::str
 }
 
 // Convert refuses to write over the file it reads, however the output names it.
+// convert, decode and an extracted block alike: the output is opened (and emptied) before the input is read.
 TEST(ConvertCli, RefusesToReplaceItsInputUnderAnyName) {
   ScratchDir scratch;
   const auto input = encodedInFolderD(scratch, "in.wav");
@@ -347,11 +348,17 @@ TEST(ConvertCli, RefusesToReplaceItsInputUnderAnyName) {
       {"a hard link", "hard.wav"},
   };
   // clang-format on
-  for (const SpellingCase& c : cases) {
-    const CommandResult run = varnhost("convert " + q(input) + " " + q(scratch.dir() / c.output));
-    EXPECT_EQ(run.status, 2) << c.what << ": " << run.err;
-    EXPECT_NE(run.err.find("would replace the input"), std::string::npos) << c.what << ": " << run.err;
-    EXPECT_EQ(readFile(input), before) << c.what;
+  // The command before the input, and what follows the input before the output.
+  const std::pair<const char*, const char*> commands[] = {
+      {"convert ", " "}, {"decode ", " "}, {"blocks ", " --extract 0 "}};
+  for (const auto& [command, beforeOutput] : commands) {
+    for (const SpellingCase& c : cases) {
+      const std::string line = command + q(input) + beforeOutput + q(scratch.dir() / c.output);
+      const CommandResult run = varnhost(line);
+      EXPECT_EQ(run.status, 2) << line << ": " << run.err;
+      EXPECT_NE(run.err.find("would replace the input"), std::string::npos) << line << ": " << run.err;
+      EXPECT_EQ(readFile(input), before) << line;
+    }
   }
 }
 

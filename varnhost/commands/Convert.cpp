@@ -6,14 +6,13 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <vector>
 
 #include "ExportOptions.h"
 #include "host/HostSampleCodec.h"
 #include "host/HostSession.h"
 #include "host/OpenedFile.h"
-#include "tovcore/File.h"
+#include "host/StandardStreams.h"
 
 namespace varnhost {
 
@@ -64,18 +63,6 @@ class SourceBlocksFormat : public HostFormat {
   std::vector<ListedBlock> listed_;
 };
 
-// Whether two command-line names reach one file, compared as the plug-in will open them (the bytes the host's
-// UTF-16 path gives the OS) and by identity, device and inode, whatever links or spellings lead there.
-bool sameFile(const std::string& a, const std::string& b) {
-  const auto identity = [](const std::string& name, struct stat& st) {
-    const std::string native = tovcore::File(utf16(name)).NativePath();
-    return !native.empty() && ::stat(native.c_str(), &st) == 0;
-  };
-  struct stat first {};
-  struct stat second {};
-  return identity(a, first) && identity(b, second) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // Where source and target types are equal and the host handles the stored encoding on both sides, the stored
 // bytes go across unchanged; the plug-in reads and writes the other types only as 32-bit float.
 bool copiesStoredBytes(const OpenedFile& source, const ExportSession& target) {
@@ -88,7 +75,7 @@ void readOrThrow(std::int32_t result, const std::string& path) {
 }
 
 int convert(const GlobalOptions& options, const ConvertArgs& args) {
-  if (sameFile(args.input, args.output)) throw UsageError("the output would replace the input " + args.input);
+  if (namesSameFile(args.input, args.output)) throw UsageError("the output would replace the input " + args.input);
   const InputPath input(args.input);
   HostSession session(options.pluginPath);
   OpenedFile source(session, input.path());

@@ -10,7 +10,9 @@
 #include <filesystem>
 
 #include "FileProblem.h"
+#include "HostObjects.h"
 #include "OutputFile.h"
+#include "tovcore/File.h"
 
 namespace varnhost {
 
@@ -63,6 +65,16 @@ std::filesystem::path spoolFolder() {
 }  // namespace
 
 bool namesStandardStream(const std::string& argument) { return argument == kStandardStreamArgument; }
+
+bool namesSameFile(const std::string& a, const std::string& b) {
+  const auto identity = [](const std::string& name, struct stat& st) {
+    const std::string native = tovcore::File(utf16(name)).NativePath();
+    return !native.empty() && ::stat(native.c_str(), &st) == 0;
+  };
+  struct stat first {};
+  struct stat second {};
+  return identity(a, first) && identity(b, second) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 InputPath::InputPath(const std::string& argument) : path_(argument), shown_(argument) {
   const bool standard = namesStandardStream(argument);

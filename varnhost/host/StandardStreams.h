@@ -11,6 +11,11 @@ namespace varnhost {
 inline constexpr const char* kStandardStreamArgument = "-";
 bool namesStandardStream(const std::string& argument);
 
+// Whether two command-line names reach one file, compared as the plug-in will open them (the bytes the host's
+// UTF-16 path gives the OS) and by identity, device and inode, whatever links or spellings lead there. An output
+// that is its command's input would be destroyed before it is read.
+bool namesSameFile(const std::string& a, const std::string& b);
+
 // An input argument as the plug-in reads it.
 class InputPath {
  public:
