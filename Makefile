@@ -84,10 +84,14 @@ FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./
 format:
 	@$(CLANG_FORMAT) -i $(FORMAT_FILES)
 
-# Names each file that `make format` would change and fails if there is one.
+# Names each file that `make format` would change and fails if there is one, or if clang-format is missing or
+# fails for another reason: a check that cannot run must not pass.
 format-check:
-	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES) 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u | \
-	  { unformatted=$$(cat); if [ -n "$$unformatted" ]; then echo "format-check: not formatted:"; echo "$$unformatted"; exit 1; fi; }
+	@command -v $(CLANG_FORMAT) >/dev/null 2>&1 || { echo "format-check: $(CLANG_FORMAT) not found (make deps installs clang-format)" >&2; exit 1; }
+	@report=$$($(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES) 2>&1); status=$$?; \
+	  unformatted=$$(printf '%s\n' "$$report" | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u); \
+	  if [ -n "$$unformatted" ]; then echo "format-check: not formatted:"; echo "$$unformatted"; exit 1; fi; \
+	  if [ $$status -ne 0 ]; then echo "format-check: $(CLANG_FORMAT) failed (exit $$status):" >&2; printf '%s\n' "$$report" >&2; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
