@@ -74,6 +74,46 @@ TEST_F(ExportChoices, TheSettingsTextOfInfoMakesAFileOfTheSameType) {
   }
 }
 
+// A text the plug-in would read otherwise than it was typed (it skips what it cannot read and takes the
+// defaults) is refused before anything is written, with what is wrong and the form it accepts; the commands
+// that only ask the plug-in (export-info, settings) refuse it alike.
+TEST_F(ExportChoices, ASettingsTextThePluginWouldReadOtherwiseIsRefusedWithTheAcceptedForm) {
+  struct Case {
+    std::string text;
+    std::string problem;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"garbage", "'garbage' is not a whole entry"},
+      {"", "the text is empty"},
+      {"sampletype:0:20;", "unknown key 'sampletype'"},
+      {"Typo", "'Typo' is not a whole entry"},
+      {"SampleType:0:20", "'SampleType:0:20' is not a whole entry"},
+      {"SampleType:0:4x;", "'SampleType:0:4x;': '4x' is not a whole number"},
+      {"SampleType:1:40;", "'SampleType:1:40;' is a text entry (type 1); the plug-in reads integer entries (type 0)"},
+      {"SampleType:0:99;", "SampleType 99 is no sample type the plug-in offers"},
+      {"SampleType:0:20;SampleType:0:40;", "SampleType is given twice"},
+      {"LargeFileSupport:0:2;", "LargeFileSupport 2 is neither 0 (RF64) nor 1 (several data chunks)"},
+      {"Compression:0:7;", "Compression 7: the plug-in writes uncompressed files only (0)"},
+      {" SampleType:0:20;", "unknown key ' SampleType'"},
+  };
+  // clang-format on
+  std::vector<std::string> commands = exports("refused.wav");
+  commands.push_back("export-info");
+  commands.push_back("settings --presenter terminal");
+  for (const Case& c : cases) {
+    for (const std::string& command : commands) {
+      SCOPED_TRACE(command + " --settings '" + c.text + "'");
+      const CommandResult run = varnhost(command + " --settings " + shellQuote(c.text) + " </dev/null");
+      EXPECT_EQ(run.status, 2) << run.err;
+      EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("accepted: entries KEY:0:NUMBER; back to back"), std::string::npos) << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_FALSE(std::filesystem::exists(scratch.path("refused.wav")));
+    }
+  }
+}
+
 TEST_F(ExportChoices, ToneFrequencyAndLevel) {
   const CommandResult run = varnhost("tone " + q(scratch.path("t.wav")) +
                                      " --frequency 1000 --level -20 --rate 48000 --seconds 0.1 --channels 2 "

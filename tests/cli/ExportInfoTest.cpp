@@ -44,12 +44,14 @@ TEST(ExportInfoCli, AmbisonicLegacyFloatExport) {
 }
 
 TEST(ExportInfoCli, UnknownSampleTypeAndHostileFrames) {
-  json out = exportInfo("--format-code 0 --settings 'SampleType:0:99;' --frames 1000");
-  EXPECT_EQ(out["description"], (std::vector<std::string>{"Wave Uncompressed", "Unknown Sample Type"}));
-  EXPECT_EQ(out["sizeEstimate"], 0);
-  EXPECT_EQ(out["accessFlags"], 3);
+  // The plug-in's description of a type it does not offer ("Unknown Sample Type") is not reached from here:
+  // varnhost refuses such a settings text first.
+  const varntest::CommandResult unknown =
+      runCommand(shellQuote(VARNHOST_PATH) + " export-info --format-code 0 --settings 'SampleType:0:99;'");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("SampleType 99 is no sample type the plug-in offers"), std::string::npos) << unknown.err;
 
-  out = exportInfo("--frames=-5000 --channels 3");
+  json out = exportInfo("--frames=-5000 --channels 3");
   EXPECT_EQ(out["sizeEstimate"], 2048);
   out = exportInfo("--frames 4611686018427387904 --channels 8 --format-code 40 --settings 'SampleType:0:61;'");
   EXPECT_EQ(out["sizeEstimate"], 9223372036854775807ULL);

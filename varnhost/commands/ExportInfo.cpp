@@ -13,6 +13,7 @@
 
 #include "Command.h"
 #include "NumberOptions.h"
+#include "SettingsTextOption.h"
 #include "host/HostSession.h"
 #include "host/Selectors.h"
 
@@ -115,7 +116,10 @@ const CommandRegistration kExportInfo{
                                      "access flags and extensions");
       auto o = std::make_shared<ExportInfoOptions>();
       cmd->add_flag("--json", o->json, "print one JSON object");
-      cmd->add_option("--settings", o->settings, "the private settings text, e.g. \"SampleType:0:61;\"");
+      cmd->add_option("--settings", o->settings,
+                      "the private settings text, e.g. \"SampleType:0:61;\"; one the plug-in would read otherwise is "
+                      "refused")
+          ->check(settingsTextAsTyped());
       cmd->add_option("--format-code", o->formatCode, "the host sample format code (10, 20, 30, 40; default 20)")
           ->check(wholeNumberIn(INT32_MIN, INT32_MAX));
       cmd->add_option("--channels", o->channels, "channel count (default 2, or the number of labels)")

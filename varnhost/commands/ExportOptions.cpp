@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Interrupts.h"
+#include "SettingsTextOption.h"
 #include "host/FileProblem.h"
 #include "host/HostSampleCodec.h"
 #include "host/JobThread.h"
@@ -17,9 +18,12 @@ namespace varnhost {
 
 void addExportOptions(CLI::App& command, ExportOptions& options, const ExportDefaults& defaults) {
   command.footer(kExportExitCodesHelp);
-  command.add_option("--settings", options.settings,
-                     "a settings text as settings and info print it, e.g. \"LargeFileSupport:0:1;SampleType:0:20;\"; "
-                     "--sample-type and --large-file change its entries");
+  command
+      .add_option("--settings", options.settings,
+                  "a settings text as settings and info print it, e.g. \"LargeFileSupport:0:1;SampleType:0:20;\"; "
+                  "--sample-type and --large-file change its entries; a text the plug-in would read otherwise "
+                  "(an unknown key, a malformed entry, a type it does not offer) is refused")
+      ->check(settingsTextAsTyped());
   command.add_option("--sample-type", options.sampleType,
                      std::string("u8 s16 s20 s24 s32 s64 f32 f64 legacy16 legacy24, or a sample type number "
                                  "(default: ") +

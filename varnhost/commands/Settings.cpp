@@ -8,6 +8,7 @@
 
 #include "Command.h"
 #include "NumberOptions.h"
+#include "SettingsTextOption.h"
 #include "VarnValues.h"
 #include "host/HostSession.h"
 #include "host/Selectors.h"
@@ -88,7 +89,10 @@ const CommandRegistration kSettings{
           "Exit codes: 0 the new settings text printed; 1 the plug-in refused; 2 a usage error; 3 cancelled; "
           "4 no terminal to show the dialog on (and, for auto, no display); 5 no display for --presenter window.");
       auto o = std::make_shared<SettingsOptions>();
-      cmd->add_option("--settings", o->settings, "the private settings text the dialog starts from");
+      cmd->add_option("--settings", o->settings,
+                      "the private settings text the dialog starts from; one the plug-in would read otherwise is "
+                      "refused")
+          ->check(settingsTextAsTyped());
       cmd->add_option("--format-code", o->formatCode, "the host sample format code (10, 20, 30, 40)")
           ->check(wholeNumberIn(INT32_MIN, INT32_MAX))
           ->capture_default_str();

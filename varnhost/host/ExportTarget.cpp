@@ -1,5 +1,6 @@
 #include "ExportTarget.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "HostSampleCodec.h"
@@ -65,6 +66,42 @@ bool isIntegerEntryFor(const Entry& entry, std::u16string_view key) {
   return entry.key == key && parseInteger(entry.type) == 0 && parseInteger(entry.value).has_value();
 }
 
+std::string narrow(std::u16string_view text) {
+  std::string out;
+  for (const char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
+  return out;
+}
+
+inline constexpr std::u16string_view kSettingsKeyCompression = u"Compression";
+
+// Why the plug-in would read this entry otherwise than it was typed; nothing when it reads it as typed.
+std::optional<std::string> entryProblem(const Entry& entry, std::string_view typed,
+                                        bool (*offersSampleType)(std::int32_t)) {
+  const std::string key = narrow(entry.key);
+  if (entry.key != kSettingsKeySampleType && entry.key != kSettingsKeyLargeFileSupport &&
+      entry.key != kSettingsKeyCompression) {
+    return "unknown key '" + key + "'";
+  }
+  const std::optional<std::int32_t> type = parseInteger(entry.type);
+  if (type != 0) {
+    return "'" + std::string(typed) + "' is a text entry (type " + narrow(entry.type) +
+           "); the plug-in reads integer entries (type 0)";
+  }
+  const std::optional<std::int32_t> value = parseInteger(entry.value);
+  if (!value) return "'" + std::string(typed) + "': '" + narrow(entry.value) + "' is not a whole number";
+  const std::string number = std::to_string(*value);
+  if (entry.key == kSettingsKeySampleType && !offersSampleType(*value)) {
+    return "SampleType " + number + " is no sample type the plug-in offers (" + namedSampleTypes() + ")";
+  }
+  if (entry.key == kSettingsKeyLargeFileSupport && *value != kRF64Format && *value != kMultipleDataChunks) {
+    return "LargeFileSupport " + number + " is neither 0 (RF64) nor 1 (several data chunks)";
+  }
+  if (entry.key == kSettingsKeyCompression && *value != 0) {
+    return "Compression " + number + ": the plug-in writes uncompressed files only (0)";
+  }
+  return std::nullopt;
+}
+
 std::u16string decimal(std::int32_t value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());
@@ -113,6 +150,29 @@ std::u16string withSettingsInteger(const std::u16string& text, std::u16string_vi
   if (replaced) return out;
   // An unfinished entry at the end would swallow the new one, so it goes.
   return text.substr(0, complete) + std::u16string(key) + u":0:" + decimal(value) + u";";
+}
+
+const char* const kSettingsTextForm =
+    "entries KEY:0:NUMBER; back to back, each key once: SampleType (a sample type number), LargeFileSupport "
+    "(0 RF64, 1 several data chunks), Compression (0), e.g. \"LargeFileSupport:0:0;SampleType:0:40;\"";
+
+std::optional<std::string> settingsTextProblem(std::u16string_view text, bool (*offersSampleType)(std::int32_t)) {
+  if (text.empty()) return "the text is empty";
+  std::optional<std::string> problem;
+  std::vector<std::u16string_view> keys;
+  const std::size_t complete = forEachEntry(text, [&](const Entry& entry) {
+    const std::size_t start = entry.key.data() - text.data();
+    const std::string typed = narrow(text.substr(start, entry.end - start));
+    problem = entryProblem(entry, typed, offersSampleType);
+    if (!problem && std::find(keys.begin(), keys.end(), entry.key) != keys.end()) {
+      problem = narrow(entry.key) + " is given twice; the plug-in would take the first";
+    }
+    keys.push_back(entry.key);
+    return problem.has_value();
+  });
+  if (problem) return problem;
+  if (complete != text.size()) return "'" + narrow(text.substr(complete)) + "' is not a whole entry";
+  return std::nullopt;
 }
 
 std::int32_t ExportTarget::sampleType() const {

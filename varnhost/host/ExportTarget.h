@@ -54,6 +54,14 @@ std::optional<std::int32_t> settingsInteger(const std::u16string& text, std::u16
 // entry stays as it was.
 std::u16string withSettingsInteger(const std::u16string& text, std::u16string_view key, std::int32_t value);
 
+// What the plug-in would read otherwise than it was typed, in a settings text a user gives: the plug-in skips
+// what it cannot read and keeps its defaults, so a typing error would silently become another export. Checks
+// that the text is complete integer entries of the three keys, each once, with values the plug-in offers
+// (sample types named by `offersSampleType`); nothing when the plug-in reads it as typed.
+std::optional<std::string> settingsTextProblem(std::u16string_view text, bool (*offersSampleType)(std::int32_t));
+// The form settingsTextProblem accepts, for messages and help.
+extern const char* const kSettingsTextForm;
+
 // The host's channel labels for a new file of `channels` channels: mono centre, stereo left/right, and beyond
 // that the WAVE speaker order (label 0 past its 18 positions).
 std::vector<std::uint32_t> defaultChannelLabels(std::uint32_t channels);
