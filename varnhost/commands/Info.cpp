@@ -5,17 +5,22 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "BlockListing.h"
 #include "ExportOptions.h"
+#include "InfoField.h"
+#include "InfoUnits.h"
 #include "host/ContainerProbe.h"
 #include "host/HostSampleCodec.h"
 #include "host/HostSession.h"
 #include "host/OpenedFile.h"
 #include "host/StandardStreams.h"
+#include "metadata/MetadataDecoding.h"
+#include "metadata/MetadataText.h"
 
 namespace varnhost {
 
@@ -39,8 +44,9 @@ ContainerFacts containerOf(const std::string& path, const OpenedFileInfo& info) 
 }
 
 // A file name need not be UTF-8 (nor a message that quotes it); JSON text must be, so stray bytes show as U+FFFD.
-std::string jsonText(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+template <class Json>
+std::string jsonText(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // One object per file; the format fields only when the plug-in opened it, the blocks last.
@@ -70,30 +76,35 @@ void writeInfoJson(std::ostream& out, const std::string& path, const std::string
                {"container", container.container},
                {"dataChunks", container.dataChunks}});
   std::string text = jsonText(head);
-  text.pop_back();  // the closing brace: the blocks come before it
-  out << text << ",\"blocks\":";
+  text.pop_back();  // the closing brace: the readable facts, the metadata and the blocks come before it
+  const nlohmann::ordered_json facts = readableFacts(opened, file);
+  out << text;
+  for (const auto& [key, value] : facts.items()) out << ',' << jsonText(nlohmann::json(key)) << ':' << jsonText(value);
+  out << ",\"metadata\":" << jsonText(decodeMetadata(file)) << ",\"blocks\":";
   writeBlocksJson(out, file);
   out << '}';
 }
 
 void printInfoText(const std::string& path, const std::string& opened, OpenedFile& file) {
   const OpenedFileInfo& info = file.info();
+  const nlohmann::ordered_json facts = readableFacts(opened, file);
   std::cout << path << '\n'
             << "  description:  " << utf8(file.description().c_str()) << '\n'
             << "  sample type:  " << file.sampleType() << " (" << sampleTypeName(file.sampleType()) << ")\n"
             << "  access flags: " << file.accessFlags()
             << (file.readsStoredBytes() ? " (stored bytes, decoded by the host)\n" : " (converted by the plug-in)\n")
-            << "  bit rate:     " << file.bitRate() << '\n'
+            << "  bit rate:     " << file.bitRate() << " (" << kbitText(facts) << ")\n"
             << "  channels:     " << info.channels << '\n'
             << "  sample rate:  " << info.sampleRate << '\n'
             << "  format code:  " << info.sampleFormatCode << '\n'
             << "  labels:      ";
   if (info.labelCalls.empty()) std::cout << " (none set)";
-  for (const auto& [index, label] : info.labelCalls) std::cout << ' ' << index << ':' << label;
+  for (const auto& [index, label] : info.labelCalls) std::cout << ' ' << index << ':' << labelText(label);
   std::cout << '\n'
             << "  settings:     " << utf8(info.settingsText.c_str()) << '\n'
             << "  frames:       " << info.frames << '\n';
   if (const std::optional<double> seconds = secondsOf(info)) std::cout << "  seconds:      " << *seconds << '\n';
+  printReadableFacts(std::cout, facts);
   const ContainerFacts container = containerOf(opened, info);
   std::cout << "  container:    " << (container.container.empty() ? "(unknown)" : container.container) << ", "
             << container.dataChunks << (container.dataChunks == 1 ? " data chunk\n" : " data chunks\n")
@@ -103,9 +114,28 @@ void printInfoText(const std::string& path, const std::string& opened, OpenedFil
     if (block.type == kPreservedChunkBlockType) std::cout << " '" << chunkId(file, block) << "'";
     std::cout << ", " << block.size << " bytes, placement " << block.placement << '\n';
   }
+  const nlohmann::ordered_json metadata = decodeMetadata(file);
+  if (!metadata.empty()) {
+    std::cout << "  metadata:\n";
+    printMetadataText(std::cout, metadata, 4);
+  }
 }
 
-int info(const GlobalOptions& options, const std::vector<std::string>& paths, bool json) {
+// One field of the JSON, bare, as a script reads it; a file without it is named on standard error.
+int printInfoField(const std::string& path, const std::string& opened, OpenedFile& file, const std::string& name) {
+  std::ostringstream json;
+  writeInfoJson(json, path, opened, file);
+  const std::optional<nlohmann::ordered_json> value = fieldAt(nlohmann::ordered_json::parse(json.str()), name);
+  if (!value) {
+    std::cerr << "varnhost: " << path << " has no field " << name << '\n';
+    return kExitRefused;
+  }
+  std::cout << bareText(*value) << '\n';
+  return kExitOk;
+}
+
+int info(const GlobalOptions& options, const std::vector<std::string>& paths, bool json,
+         const std::optional<std::string>& field) {
   if (std::count_if(paths.begin(), paths.end(), namesStandardStream) > 1) {
     throw UsageError("standard input (-) can be read only once");
   }
@@ -114,7 +144,9 @@ int info(const GlobalOptions& options, const std::vector<std::string>& paths, bo
   for (const std::string& path : paths) {
     const InputPath input(path);
     OpenedFile file(session, input.path());
-    if (json) {
+    if (field && file.isOpen()) {
+      if (const int missing = printInfoField(path, input.path(), file, *field); missing != kExitOk) exitCode = missing;
+    } else if (json) {
       // One compact object a line, so that several files read as JSON Lines.
       writeInfoJson(std::cout, path, input.path(), file);
       std::cout << '\n';
@@ -132,8 +164,13 @@ const CommandRegistration kInfo{
       auto paths = std::make_shared<std::vector<std::string>>();
       auto json = std::make_shared<bool>(false);
       cmd->add_option("FILE", *paths, "the files to open; - reads standard input")->required();
+      auto field = std::make_shared<std::optional<std::string>>();
       cmd->add_flag("--json", *json, "print one JSON object a line for each file");
-      cmd->callback([&options, &exitCode, paths, json] { exitCode = info(options, *paths, *json); });
+      cmd->add_option("--field", *field,
+                      "print only this field of the JSON, bare, a line for each file (a path with dots: "
+                      "duration, metadata.bext.description, blocks.0.id)")
+          ->excludes("--json");
+      cmd->callback([&options, &exitCode, paths, json, field] { exitCode = info(options, *paths, *json, *field); });
     }};
 
 }  // namespace
