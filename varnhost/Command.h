@@ -55,4 +55,8 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A UsageError when the output names the input's file under any name (link, hard link, other spelling): the
+// input would be destroyed before it is read. Standard output is never the input.
+void refuseOutputOverInput(const std::string& input, const std::string& output);
+
 }  // namespace varnhost

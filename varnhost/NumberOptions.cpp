@@ -1,10 +1,13 @@
 #include "NumberOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
+
+#include "VarnValues.h"
 
 namespace varnhost {
 
@@ -58,6 +61,23 @@ CLI::Validator numberIn(double least, double greatest) {
         return "";
       },
       "", "number in range");
+}
+
+CLI::Validator hostChannelLabel() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (std::string problem = wholeNumberIn(0, 0xFFFFFFFF)(text); !problem.empty()) return problem;
+        const auto label = static_cast<std::uint32_t>(std::stoull(text));
+        const auto& speakers = varnapi::kChannelMaskLabels;
+        const bool known = label == varnapi::kLabelNone ||
+                           std::find(speakers.begin(), speakers.end(), label) != speakers.end() ||
+                           (label >= varnapi::kLabelAmbisonicW && label <= varnapi::kLabelAmbisonicZ);
+        if (known) return "";
+        return "'" + text +
+               "' is no channel label the host knows: 0 (no position), 100 to 117 (speakers: 100 front left, "
+               "101 front right, 102 front centre, ...), 134 to 137 (ambisonic W, X, Y, Z)";
+      },
+      "", "channel label");
 }
 
 }  // namespace varnhost

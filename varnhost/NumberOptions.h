@@ -6,8 +6,15 @@
 
 namespace varnhost {
 
+// The most channels an option takes: the format chunk holds the count in 16 bits (the plug-in refuses wider
+// frames itself).
+inline constexpr std::uint32_t kMaxChannelCount = 65535;
+
 CLI::Validator wholeNumberIn(std::int64_t least, std::int64_t greatest);
 // Either bound may be infinite: no bound on that side.
 CLI::Validator numberIn(double least, double greatest);
+// A channel label of the host API: 0 (no position), a speaker 100-117 or an ambisonic channel 134-137. The
+// plug-in drops any other without a word, so it is refused here.
+CLI::Validator hostChannelLabel();
 
 }  // namespace varnhost

@@ -5,6 +5,7 @@
 #include "Command.h"
 #include "host/FileProblem.h"
 #include "host/PluginModule.h"
+#include "host/StandardStreams.h"
 #include "tovcore/Error.h"
 
 namespace varnhost {
@@ -25,6 +26,12 @@ int openRefused(std::int32_t result, const std::string& path, const std::string&
   if (const std::optional<std::string> problem = readProblem(path, shown))
     std::cerr << "varnhost: " << *problem << '\n';
   return exitCode;
+}
+
+void refuseOutputOverInput(const std::string& input, const std::string& output) {
+  if (!namesStandardStream(output) && namesSameFile(input, output)) {
+    throw UsageError("the output would replace the input " + input);
+  }
 }
 
 CommandRegistration::CommandRegistration(const char* name, CommandSetup setup) {

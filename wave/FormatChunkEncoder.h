@@ -21,6 +21,15 @@ constexpr bool frameFitsFormatChunk(std::uint64_t channelCount, std::uint32_t by
          channelCount * bytesPerSample <= kMaxFormatChunkField;
 }
 
+// The byte rate field (bytes a second: the rate times the block align) is 32 bits wide; a rate that would wrap
+// it makes a file no reader takes as meant.
+inline constexpr std::uint64_t kMaxFormatChunkByteRate = 0xFFFFFFFF;
+
+constexpr bool byteRateFitsFormatChunk(std::uint32_t sampleRate, std::uint64_t channelCount,
+                                       std::uint32_t bytesPerSample) {
+  return std::uint64_t{sampleRate} * channelCount * bytesPerSample <= kMaxFormatChunkByteRate;
+}
+
 struct OrderedChannelMask {
   std::uint32_t mask = 0;
   bool allMatched = false;

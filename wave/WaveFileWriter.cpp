@@ -83,9 +83,10 @@ WaveResult<std::unique_ptr<WaveFileWriter>> createWaveFileForWriting(
     std::uint32_t bitsPerSample, std::uint32_t sampleClass, const std::vector<std::uint32_t>& channelLabels,
     bool reserveForRF64, bool openMode) {
   WaveFormat wf;
-  // A frame the format chunk cannot say, or a rate of 0 (no host plays or opens such a file), is refused like
-  // an unknown sample class: untouched disk.
+  // A frame or a byte rate the format chunk cannot say, or a rate of 0 (no host plays or opens such a file), is
+  // refused like an unknown sample class: untouched disk.
   if (!frameFitsFormatChunk(channelCount, bytesPerSample) || sampleRate == 0 ||
+      !byteRateFitsFormatChunk(sampleRate, channelCount, bytesPerSample) ||
       !buildWriteFormat(sampleRate, channelCount, bytesPerSample, bitsPerSample, sampleClass, channelLabels,
                         reserveForRF64, wf)) {
     return waveError(kWaveInvalidFormat);

@@ -424,6 +424,8 @@ TEST(ExportCli, ExitCodes) {
   writeFloats(scratch.path("in.f32"), edgeSignal(10, 2));
   writeFloats(scratch.path("odd.f32"), edgeSignal(3, 1));
   writeFile(scratch.path("text.wav"), {'h', 'e', 'l', 'l', 'o'});
+  std::filesystem::create_symlink("in.f32", scratch.path("link.f32"));
+  const std::vector<std::uint8_t> input = readFile(scratch.path("in.f32"));
   ASSERT_EQ(
       varnhost("encode " + q(scratch.path("in.f32")) + " " + q(scratch.path("in.wav")) + " --rate 8000 --channels 2")
           .status,
@@ -435,6 +437,11 @@ TEST(ExportCli, ExitCodes) {
       {"no rate", "encode {in} {out} --channels 2", 2},
       {"no channels", "encode {in} {out} --rate 8000", 2},
       {"labels for another channel count", "encode {in} {out} --rate 8000 --channels 2 --labels 100", 2},
+      {"labels the host does not know", "encode {in} {out} --rate 8000 --channels 2 --labels 1,2", 2},
+      {"a label past the ambisonic ones", "encode {in} {out} --rate 8000 --channels 2 --labels 100,138", 2},
+      {"labels of speakers and no position", "encode {in} {out} --rate 8000 --channels 2 --labels 117,0", 0},
+      {"encode onto its input", "encode {in} {in} --rate 8000 --channels 2", 2},
+      {"encode onto its input through a link", "encode {in} {link} --rate 8000 --channels 2", 2},
       {"large-file mode unknown", "encode {in} {out} --rate 8000 --channels 2 --large-file huge", 2},
       {"sample type the plug-in refuses", "encode {in} {out} --rate 8000 --channels 2 --sample-type 99", 1},
       {"not whole frames", "encode {odd} {out} --rate 8000 --channels 2", 1},
@@ -455,7 +462,8 @@ TEST(ExportCli, ExitCodes) {
                                     {"{wav}", "in.wav"},
                                     {"{out}", "out.wav"},
                                     {"{odd}", "odd.f32"},
-                                    {"{text}", "text.wav"}}) {
+                                    {"{text}", "text.wav"},
+                                    {"{link}", "link.f32"}}) {
       for (std::size_t at; (at = arguments.find(key)) != std::string::npos;) {
         arguments.replace(at, key.size(), scratch.path(name).string());
       }
@@ -463,6 +471,7 @@ TEST(ExportCli, ExitCodes) {
     const CommandResult run = varnhost(arguments);
     EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
   }
+  EXPECT_EQ(readFile(scratch.path("in.f32")), input) << "an export refused as its own input left the input as it was";
 }
 
 }  // namespace

@@ -51,9 +51,15 @@ TEST(ExportInfoCli, UnknownSampleTypeAndHostileFrames) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("SampleType 99 is no sample type the plug-in offers"), std::string::npos) << unknown.err;
 
-  json out = exportInfo("--frames=-5000 --channels 3");
-  EXPECT_EQ(out["sizeEstimate"], 2048);
-  out = exportInfo("--frames 4611686018427387904 --channels 8 --format-code 40 --settings 'SampleType:0:61;'");
+  // Numbers no export can have are refused as on the commands that write files; the plug-in's own answers to
+  // such hosts are the module tests'.
+  for (const char* refused : {"--frames=-5000 --channels 3", "--channels -1", "--channels 0", "--channels 65536",
+                              "--frames=-1", "--rate 0", "--labels 1,2", "--labels 100,101 --channels 3"}) {
+    const varntest::CommandResult run = runCommand(shellQuote(VARNHOST_PATH) + " export-info " + refused);
+    EXPECT_EQ(run.status, 2) << refused << ": " << run.err;
+    EXPECT_EQ(run.out, "") << refused;
+  }
+  json out = exportInfo("--frames 4611686018427387904 --channels 8 --format-code 40 --settings 'SampleType:0:61;'");
   EXPECT_EQ(out["sizeEstimate"], 9223372036854775807ULL);
 }
 

@@ -292,6 +292,44 @@ TEST_F(ExportStart, ARateOf0IsRefused) {
   expectRefusedAsInvalidFormat(s, path);
 }
 
+// The format chunk holds the byte rate (rate times block align) in 32 bits: a rate that would wrap it is
+// refused, one that fits is written as it is.
+TEST_F(ExportStart, ARateWhoseByteRateTheFormatChunkCannotHoldIsRefused) {
+  struct RateCase {
+    const char* name;
+    std::uint32_t rate;
+    std::int32_t formatCode;  // 20: 16-bit stereo, block align 4; 10: 8-bit, block align 2
+    bool refused;
+  };
+  const RateCase cases[] = {
+      {"the largest rate in 16-bit stereo", 0xFFFFFFFF, 20, true},
+      {"one past the largest byte rate", 0x40000000, 20, true},
+      {"a byte rate of 0xFFFFFFFC", 0x3FFFFFFF, 20, false},
+      {"8-bit stereo at 0x7FFFFFFF", 0x7FFFFFFF, 10, false},
+      {"8-bit stereo at 0x80000000", 0x80000000, 10, true},
+  };
+  for (const RateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    format.sampleRate = c.rate;
+    format.sampleFormatCode = c.formatCode;
+    sink.messages.clear();
+    const auto path = scratch.path("rate.wav");
+    std::filesystem::remove(path);
+    const Started s = start(path);
+    if (c.refused) {
+      expectRefusedAsInvalidFormat(s, path);
+      continue;
+    }
+    ASSERT_EQ(s.result, 0) << messages();
+    ASSERT_EQ(finish(s.handle), 0);
+    const Bytes fmt = chunkPayload(path, "fmt ");
+    ASSERT_GE(fmt.size(), 16u);
+    const std::uint32_t blockAlign = fmt[12] | fmt[13] << 8;
+    const std::uint64_t byteRate = fmt[8] | fmt[9] << 8 | fmt[10] << 16 | std::uint64_t{fmt[11]} << 24;
+    EXPECT_EQ(byteRate, std::uint64_t{c.rate} * blockAlign);
+  }
+}
+
 TEST_F(ExportStart, MetadataThatCannotBeWrittenFailsTheStartAndLeavesTheHeader) {
   varnhost::HostMetadataBlock broken{kXmpType, textBytes("abcd"), 0.1};
   broken.reportedSize = 100;  // the host cannot serve what it announces

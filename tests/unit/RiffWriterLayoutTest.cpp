@@ -119,8 +119,8 @@ TEST(RiffWriterLayout, FormatChunkByLabelsAndSampleClass) {
        fmtPayloadWithExtra(1, 2, 44100, 6, 20, {})},
       {"20-bit integer in six channels has 20 valid bits", {44100, 6, 3, 20, 1, six, false},
        fmtExtensible(6, 44100, 18, 20, 20, 0x3F, kSubFormatPCM)},
-      {"byte rate above 32 bits wraps like the field", {0xFFFFFFFF, 2, 8, 64, 2, {100, 101}, false},
-       concat({le16(3), le16(2), le32(0xFFFFFFFF), le32(0xFFFFFFF0), le16(16), le16(64), le16(0)})},
+      {"the largest byte rate the field holds", {0x1FFFFFFF, 2, 4, 32, 2, {100, 101}, false},
+       concat({le16(3), le16(2), le32(0x1FFFFFFF), le32(0xFFFFFFF8), le16(8), le16(32), le16(0)})},
   };
   // clang-format on
   for (const LayoutCase& c : cases) {
@@ -140,9 +140,13 @@ TEST(RiffWriterLayout, RefusesAnUnknownSampleClassOrAFrameTooWideBeforeTouchingT
     std::uint32_t sampleClass;
     std::uint32_t channels;
     std::uint32_t bytesPerSample;
+    std::uint32_t rate = 44100;
   };
   for (const Case& c : {Case{"class 0", 0, 2, 2}, Case{"class 5", 5, 2, 2}, Case{"65536 channels", 1, 65536, 1},
-                        Case{"a frame of 65536 bytes", 1, 32768, 2}, Case{"8200 channels of 8 bytes", 1, 8200, 8}}) {
+                        Case{"a frame of 65536 bytes", 1, 32768, 2}, Case{"8200 channels of 8 bytes", 1, 8200, 8},
+                        // the byte rate field would wrap: readers would take it for another rate or refuse it
+                        Case{"a byte rate above 32 bits", 1, 2, 8, 0xFFFFFFFF},
+                        Case{"a byte rate of 0x100000000", 1, 2, 2, 0x40000000}}) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     const auto path = dir.path("kept.wav");
@@ -152,6 +156,7 @@ TEST(RiffWriterLayout, RefusesAnUnknownSampleClassOrAFrameTooWideBeforeTouchingT
     request.channels = c.channels;
     request.bytesPerSample = c.bytesPerSample;
     request.bits = 8 * c.bytesPerSample;
+    request.rate = c.rate;
     request.labels.assign(c.channels, 0);
     std::uint32_t code = 99;
     EXPECT_EQ(createFile(path, request, code), nullptr);

@@ -84,9 +84,7 @@ int extractBlock(OpenedFile& file, const std::string& path, const std::string& i
 }
 
 int blocks(const GlobalOptions& options, const BlocksArgs& args) {
-  if (!args.extract.empty() && !namesStandardStream(args.extract[1]) && namesSameFile(args.path, args.extract[1])) {
-    throw UsageError("the output would replace the input " + args.path);
-  }
+  if (!args.extract.empty()) refuseOutputOverInput(args.path, args.extract[1]);
   const InputPath input(args.path);
   HostSession session(options.pluginPath);
   OpenedFile file(session, input.path());

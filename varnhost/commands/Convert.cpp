@@ -75,7 +75,7 @@ void readOrThrow(std::int32_t result, const std::string& path) {
 }
 
 int convert(const GlobalOptions& options, const ConvertArgs& args) {
-  if (namesSameFile(args.input, args.output)) throw UsageError("the output would replace the input " + args.input);
+  refuseOutputOverInput(args.input, args.output);
   const InputPath input(args.input);
   HostSession session(options.pluginPath);
   OpenedFile source(session, input.path());

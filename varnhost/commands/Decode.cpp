@@ -32,9 +32,7 @@ constexpr std::size_t kWriterDepth = 4;
 constexpr std::size_t kRing = kWriterDepth + 1;
 
 int decode(const GlobalOptions& options, const std::string& inputArgument, const std::string& output) {
-  if (!namesStandardStream(output) && namesSameFile(inputArgument, output)) {
-    throw UsageError("the output would replace the input " + inputArgument);
-  }
+  refuseOutputOverInput(inputArgument, output);
   const InputPath inputPath(inputArgument);
   const std::string& input = inputPath.shown();
   HostSession session(options.pluginPath);

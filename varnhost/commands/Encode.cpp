@@ -35,8 +35,6 @@ struct EncodeArgs {
   std::optional<std::int32_t> formatCode;
 };
 
-constexpr std::uint32_t kMaxChannels = 65535;  // the format chunk holds the count in 16 bits
-
 // The raw input, read in blocks into the caller's buffers: a regular file, whose length gives the frame count,
 // or a stream (standard input, a pipe or FIFO named by its path, a device), read until it ends. Memory stays
 // the same whatever the input's length, and a stream needs no copy in a temporary file. The first kHeadBytes
@@ -149,6 +147,7 @@ class RawFloatInput {
 };
 
 int encode(const GlobalOptions& options, const EncodeArgs& args) {
+  refuseOutputOverInput(args.input, args.output);
   if (!args.labels.empty() && args.labels.size() != args.channels) {
     throw UsageError("--labels names " + std::to_string(args.labels.size()) + " channels, --channels " +
                      std::to_string(args.channels));
@@ -197,8 +196,11 @@ const CommandRegistration kEncode{
       cmd->add_option("--rate", args->rate, "sample rate in Hz")->required()->check(wholeNumberIn(1, 0xFFFFFFFF));
       cmd->add_option("--channels", args->channels, "channels per frame")
           ->required()
-          ->check(wholeNumberIn(1, kMaxChannels));
-      cmd->add_option("--labels", args->labels, "host channel labels, one per channel")->delimiter(',');
+          ->check(wholeNumberIn(1, kMaxChannelCount));
+      cmd->add_option("--labels", args->labels,
+                      "host channel labels, one per channel: 0 none, 100-117 speakers, 134-137 ambisonic W X Y Z")
+          ->delimiter(',')
+          ->check(hostChannelLabel());
       addExportOptions(*cmd, args->exportOptions, {"f32", "rf64"});
       cmd->add_option("--format-code", args->formatCode,
                       "the host sample format code to export with (default: the one that keeps the sample type)")

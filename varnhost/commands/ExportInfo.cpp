@@ -91,6 +91,10 @@ void printText(const HostExportDescription& request, const HostFormat& format) {
 }
 
 int runExportInfo(const GlobalOptions& options, const ExportInfoOptions& o) {
+  if (!o.labels.empty() && o.channels && static_cast<std::uint64_t>(*o.channels) != o.labels.size()) {
+    throw UsageError("--labels names " + std::to_string(o.labels.size()) + " channels, --channels " +
+                     std::to_string(*o.channels));
+  }
   HostSession session(options.pluginPath);
   HostFormat format(nullptr, &session.sink());
   const std::int32_t defaultResult = session.call(kSelectorGetDefaultFormat, 0, &format);
@@ -123,12 +127,15 @@ const CommandRegistration kExportInfo{
       cmd->add_option("--format-code", o->formatCode, "the host sample format code (10, 20, 30, 40; default 20)")
           ->check(wholeNumberIn(INT32_MIN, INT32_MAX));
       cmd->add_option("--channels", o->channels, "channel count (default 2, or the number of labels)")
-          ->check(wholeNumberIn(INT64_MIN, INT64_MAX));
+          ->check(wholeNumberIn(1, kMaxChannelCount));
       cmd->add_option("--frames", o->frames, "duration in sample frames (default 0: unknown)")
-          ->check(wholeNumberIn(INT64_MIN, INT64_MAX));
-      cmd->add_option("--labels", o->labels, "host channel labels in channel order, e.g. 134,135,136,137")
-          ->delimiter(',');
-      cmd->add_option("--rate", o->rate, "sample rate in Hz (default 44100)")->check(wholeNumberIn(0, 0xFFFFFFFF));
+          ->check(wholeNumberIn(0, INT64_MAX));
+      cmd->add_option("--labels", o->labels,
+                      "host channel labels in channel order, e.g. 134,135,136,137: 0 none, 100-117 speakers, "
+                      "134-137 ambisonic W X Y Z")
+          ->delimiter(',')
+          ->check(hostChannelLabel());
+      cmd->add_option("--rate", o->rate, "sample rate in Hz (default 44100)")->check(wholeNumberIn(1, 0xFFFFFFFF));
       cmd->callback([&options, &exitCode, o] { exitCode = runExportInfo(options, *o); });
     }};
 

@@ -117,7 +117,7 @@ const CommandRegistration kTone{
       cmd->add_option("--rate", args->rate, "sample rate in Hz (default: the plug-in's proposal, 44100)")
           ->check(wholeNumberIn(1, 0xFFFFFFFF));
       cmd->add_option("--channels", args->channels, "channels (default: the plug-in's proposal, 2)")
-          ->check(wholeNumberIn(1, 65535));
+          ->check(wholeNumberIn(1, kMaxChannelCount));
       addExportOptions(*cmd, args->exportOptions, {"the plug-in's proposal, s16", "rf64"});
       cmd->callback([&options, &exitCode, args] { exitCode = tone(options, *args); });
     }};
