@@ -13,7 +13,8 @@ struct GlobalOptions {
 };
 
 // Exit codes: 0 done, 1 the plug-in refused or failed or a file could not be read or written, 2 a usage error;
-// settings also 3 cancelled, 4 no terminal, 5 no display; an export stopped by signal n 128 + n.
+// settings also 3 cancelled, 4 no terminal, 5 no display; an export stopped by signal n 128 + n; standard output
+// closed by its reader 128 + SIGPIPE.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;
 inline constexpr int kExitUsage = 2;
@@ -26,10 +27,12 @@ inline constexpr int kExitSignalBase = 128;
 // The exit codes as each command's help lists them.
 inline constexpr const char* kExitCodesHelp =
     "Exit codes: 0 done; 1 the plug-in refused, or a file could not be read or written; 2 a usage error.";
-// What the commands that export add: SIGINT or SIGTERM closes the file unfinished.
+// What the commands that export add: SIGINT, SIGTERM or SIGHUP closes the file unfinished; a reader of standard
+// output that goes away ends it as a broken pipe does.
 inline constexpr const char* kExportExitCodesHelp =
     "Exit codes: 0 done; 1 the plug-in refused, or a file could not be read or written; 2 a usage error; "
-    "128 + the signal when SIGINT or SIGTERM stopped the export (the file is closed unfinished).";
+    "128 + the signal when SIGINT, SIGTERM or SIGHUP stopped the export (the file is closed unfinished, no "
+    "temporary file stays); 141 (128 + SIGPIPE) when the reader of standard output closed it early.";
 
 // A command adds its subcommand to the app; the callback it sets stores the command's exit code in `exitCode`.
 using CommandSetup = std::function<void(CLI::App& app, const GlobalOptions& options, int& exitCode)>;

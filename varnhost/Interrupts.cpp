@@ -1,14 +1,16 @@
 #include "Interrupts.h"
 
 #include <csignal>
+#include <cstring>
 
 namespace varnhost {
 
 namespace {
 
+constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
+
 volatile std::sig_atomic_t sReceived = 0;
-struct sigaction sSavedInt {};
-struct sigaction sSavedTerm {};
+struct sigaction sSaved[std::size(kWatched)]{};
 
 void noteSignal(int signal) { sReceived = signal; }
 
@@ -20,15 +22,20 @@ InterruptWatch::InterruptWatch() {
   action.sa_handler = noteSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a read waiting on a pipe returns, so the export notices at once
-  sigaction(SIGINT, &action, &sSavedInt);
-  sigaction(SIGTERM, &action, &sSavedTerm);
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &action, &sSaved[i]);
 }
 
 InterruptWatch::~InterruptWatch() {
-  sigaction(SIGINT, &sSavedInt, nullptr);
-  sigaction(SIGTERM, &sSavedTerm, nullptr);
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &sSaved[i], nullptr);
 }
 
 int InterruptWatch::received() { return sReceived; }
+
+void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+std::string signalName(int signal) {
+  const char* abbreviation = ::sigabbrev_np(signal);
+  return abbreviation != nullptr ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+}
 
 }  // namespace varnhost

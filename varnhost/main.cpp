@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 
 #include "BuildInfo.h"
 #include "Command.h"
+#include "Interrupts.h"
 #include "host/FileProblem.h"
 #include "host/PluginModule.h"
 #include "host/StandardStreams.h"
@@ -52,6 +54,7 @@ std::string commandNames(const std::vector<RegisteredCommand>& commands) {
 
 int main(int argc, char** argv) {
   using namespace varnhost;
+  ignoreBrokenPipes();
   CLI::App app{"varnhost: a command-line host for the VarnWav plug-in"};
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("varnhost ") + kBuildVersion, "print varnhost's version and exit");
@@ -99,6 +102,10 @@ int main(int argc, char** argv) {
   } catch (const ModuleLoadError& e) {
     std::cerr << "varnhost: " << e.what() << '\n';
     return kExitRefused;
+  } catch (const OutputClosed& e) {
+    // As a shell reports a command that a broken pipe ended, but with a word of what happened.
+    std::cerr << "varnhost: " << e.what() << "; the rest was not sent\n";
+    return kExitSignalBase + SIGPIPE;
   } catch (const tovcore::Error& e) {
     std::cerr << "varnhost: " << e.what() << '\n';
     return kExitRefused;

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,15 @@ std::vector<float> ramp() {
   std::vector<float> samples(kFrames * kChannels);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i % 65536) / 65536.0f;
   return samples;
+}
+
+// Sends the signal and returns how the process ended: its exit code, or -signal when the signal ended it.
+int stopProcess(pid_t& pid, int signal) {
+  ::kill(pid, signal);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  pid = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
 }
 
 // `varnhost encode FIFO OUT` started in the background, fed through the FIFO, which stays open.
@@ -79,13 +89,7 @@ class RunningEncode {
   }
 
   // Sends the signal and returns how varnhost ended: its exit code, or -signal when the signal ended it.
-  int stop(int signal) {
-    ::kill(pid_, signal);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
-  }
+  int stop(int signal) { return stopProcess(pid_, signal); }
 
   const std::filesystem::path& out() const { return out_; }
 
@@ -198,8 +202,8 @@ TEST(ExportInterrupt, AConversionKilledWhileCopyingATrailingChunkOpensWithItsFra
   EXPECT_EQ(chunkPayload(out, layout.chunks[1]), samples);
 }
 
-TEST(ExportInterrupt, SigintAndSigtermCloseTheFileUnfinishedWithTrueSizes) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+TEST(ExportInterrupt, SigintSigtermAndSighupCloseTheFileUnfinishedWithTrueSizes) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     ScratchDir scratch;
     const std::vector<float> input = ramp();
@@ -222,6 +226,137 @@ TEST(ExportInterrupt, SigintAndSigtermCloseTheFileUnfinishedWithTrueSizes) {
     EXPECT_EQ(frames, data[0].sizeField / (kChannels * sizeof(float)));
     EXPECT_LE(frames, kFrames);
   }
+}
+
+// `varnhost tone - --seconds 20000` with its standard output thrown away and TMPDIR in the test's folder, where
+// the WAV for standard output is spooled until it is finished.
+class SpooledTone {
+ public:
+  explicit SpooledTone(const ScratchDir& scratch) : tmp_(scratch.path("tmp")), err_(scratch.path("err.txt")) {
+    std::filesystem::create_directories(tmp_);
+    const std::string command =
+        "TMPDIR=" + q(tmp_) + " exec " + shellQuote(VARNHOST_PATH) + " tone - --seconds 20000 >/dev/null 2>" + q(err_);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    EXPECT_EQ(::posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  }
+  ~SpooledTone() {
+    if (pid_ > 0) stop(SIGKILL);
+  }
+
+  // Waits until the spool holds some MiB, so that the export is well under way.
+  void waitForTheSpool() const {
+    for (int i = 0; i < 400; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      if (spooledBytes() > (std::uint64_t{8} << 20)) return;
+    }
+    FAIL() << "the spool never grew";
+  }
+
+  int stop(int signal) { return stopProcess(pid_, signal); }
+
+  std::uint64_t spooledBytes() const {
+    std::uint64_t bytes = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp_, ec)) {
+      if (entry.is_regular_file(ec)) bytes += entry.file_size(ec);
+    }
+    return bytes;
+  }
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp_)) {
+      names.push_back(std::filesystem::relative(entry.path(), tmp_).string());
+    }
+    return names;
+  }
+  std::string err() const {
+    const std::vector<std::uint8_t> bytes = readFile(err_);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  pid_t pid() const { return pid_; }
+  const std::filesystem::path& tmp() const { return tmp_; }
+
+ private:
+  std::filesystem::path tmp_;
+  std::filesystem::path err_;
+  pid_t pid_ = -1;
+};
+
+// A closed terminal (SIGHUP) ends an export to standard output as SIGINT and SIGTERM do: nothing of the spool
+// or the plug-in's temporary file stays, and varnhost says that nothing reached standard output.
+TEST(ExportInterrupt, ASignalDuringAnExportToStandardOutputLeavesNoTemporaryFile) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    ScratchDir scratch;
+    SpooledTone tone(scratch);
+    tone.waitForTheSpool();
+    EXPECT_EQ(tone.stop(signal), 128 + signal);
+    EXPECT_EQ(tone.leftovers(), std::vector<std::string>{});
+    EXPECT_NE(tone.err().find("; nothing reached standard output\n"), std::string::npos) << tone.err();
+  }
+}
+
+// SIGKILL cannot be caught: what it leaves is named for its process, and the next export to standard output
+// removes it once that process is gone.
+TEST(ExportInterrupt, WhatAKilledExportToStandardOutputLeftIsRemovedByTheNextOne) {
+  ScratchDir scratch;
+  SpooledTone tone(scratch);
+  tone.waitForTheSpool();
+  const pid_t killed = tone.pid();
+  EXPECT_EQ(tone.stop(SIGKILL), -SIGKILL);
+  const std::vector<std::string> left = tone.leftovers();
+  ASSERT_FALSE(left.empty());
+  for (const std::string& name : left) {
+    EXPECT_EQ(name.rfind("varnhost-" + std::to_string(killed) + "-", 0), 0u) << name << " names its process";
+  }
+  const CommandResult next =
+      runCommand("TMPDIR=" + q(tone.tmp()) + " " + shellQuote(VARNHOST_PATH) + " tone - --seconds 0.01 >/dev/null");
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(tone.leftovers(), std::vector<std::string>{});
+}
+
+// A reader that stops reading: varnhost waits in the copy to standard output with the pipe full, and a signal
+// then ends it with the count of what reached the pipe; the bytes that did are the start of the file.
+TEST(ExportInterrupt, ASignalWhileTheFileGoesToStandardOutputSaysWhatReachedIt) {
+  ScratchDir scratch;
+  const auto tmp = scratch.path("tmp");
+  std::filesystem::create_directories(tmp);
+  const auto fifo = scratch.path("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string command = "TMPDIR=" + q(tmp) + " exec " + shellQuote(VARNHOST_PATH) + " tone - --seconds 2 >" +
+                              q(fifo) + " 2>" + q(scratch.path("err.txt"));
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  // The pipe fills and stays full: varnhost waits for the reader.
+  int queued = 0;
+  int stable = 0;
+  for (int i = 0; i < 400 && stable < 10; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    int now = 0;
+    ::ioctl(reader, FIONREAD, &now);
+    stable = now > 0 && now == queued ? stable + 1 : 0;
+    queued = now;
+  }
+  ASSERT_EQ(stable, 10) << "varnhost never filled the pipe";
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
+  const std::vector<std::uint8_t> err = readFile(scratch.path("err.txt"));
+  const std::string said(err.begin(), err.end());
+  const std::string total = std::to_string(46 + 2 * 44100 * 4);  // header, "fmt " of 18 bytes, "data"
+  EXPECT_NE(said.find("varnhost: tone interrupted by SIGINT; " + std::to_string(queued) + " of " + total +
+                      " bytes reached standard output, the rest was not sent\n"),
+            std::string::npos)
+      << said;
+  std::vector<std::uint8_t> sent(static_cast<std::size_t>(queued));
+  EXPECT_EQ(::read(reader, sent.data(), sent.size()), queued);
+  EXPECT_EQ(std::string(sent.begin(), sent.begin() + 4), "RIFF");
+  ::close(reader);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
 }  // namespace

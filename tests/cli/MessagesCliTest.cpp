@@ -122,7 +122,7 @@ TEST(Messages, AFullDiskIsNamedWithThePath) {
 TEST(Messages, EachCommandsHelpGivesItsDefaultsAndExitCodes) {
   const std::string exitCodes =
       "Exit codes: 0 done; 1 the plug-in refused, or a file could not be read or written; 2 a usage error";
-  const std::string kStoppedBySignal = "128 + the signal when SIGINT or SIGTERM stopped the export";
+  const std::string kStoppedBySignal = "128 + the signal when SIGINT, SIGTERM or SIGHUP stopped the export";
   struct HelpCase {
     const char* command;
     std::vector<std::string> texts;

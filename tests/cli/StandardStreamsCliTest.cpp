@@ -92,6 +92,34 @@ TEST_F(StandardStreams, AFailedExportSendsNothingDownThePipe) {
   EXPECT_EQ(run.out, "0\n");
 }
 
+// A reader that takes the start of the output and closes the pipe (head, a prober): varnhost does not die of
+// SIGPIPE unheard, it says how much reached standard output, removes its temporary file (TearDown checks the
+// folder) and exits as a shell reports a broken pipe, 128 + SIGPIPE.
+TEST_F(StandardStreams, AReaderThatClosesEarlyEndsTheCommandWithAMessageAndNoTemporaryFile) {
+  ASSERT_EQ(pipeline(scratch, "$V tone big.wav --seconds 5 --rate 44100").status, 0);
+  // clang-format off
+  const struct {
+    const char* name;
+    const char* command;
+    const char* said;
+  } cases[] = {
+      {"tone -", "$V tone - --seconds 5 | head -c 100 >/dev/null",
+       "varnhost: tone: standard output was closed by its reader after "},
+      {"convert to -", "$V convert big.wav - --sample-type f32 | head -c 100 >/dev/null",
+       "varnhost: convert: standard output was closed by its reader after "},
+      {"decode to -", "$V decode big.wav - | head -c 100 >/dev/null",
+       "varnhost: standard output was closed by its reader"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult run = pipeline(scratch, c.command);
+    EXPECT_EQ(run.status, 141) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path("tmp")));
+  }
+}
+
 TEST_F(StandardStreams, StandardInputIsReadOnce) {
   const CommandResult run = pipeline(scratch, "cat in.wav | $V info - -");
   EXPECT_EQ(run.status, 2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -83,16 +84,42 @@ int writeRefused(std::int32_t result, const char* what, const OutputPath& output
   return exitCode;
 }
 
-// SIGINT or SIGTERM: the file is closed unfinished, keeping what was written (a replacement leaves the old
-// file as it was), and nothing is delivered to standard output.
+// SIGINT, SIGTERM or SIGHUP, or standard output's reader gone: the file is closed unfinished, keeping what was
+// written (a replacement leaves the old file as it was), and nothing is delivered to standard output. The bar
+// stays where the export stopped.
 int interrupted(ExportSession& session, const OutputPath& output, const char* label, Progress& progress) {
-  const int signal = InterruptWatch::received();
-  progress.finish();
+  progress.stop();
   session.abandon();
-  std::cerr << "varnhost: " << label << " interrupted by signal " << signal << "; " << output.shown()
-            << " closed unfinished with " << session.framesWritten() << " frames\n";
+  const int signal = InterruptWatch::received();
+  if (signal == 0) {
+    std::cerr << "varnhost: " << label << ": " << output.shown()
+              << " was closed by its reader before anything was sent; the export was given up\n";
+    return kExitSignalBase + SIGPIPE;
+  }
+  std::cerr << "varnhost: " << label << " interrupted by " << signalName(signal) << "; ";
+  if (output.toStandardOutput()) {
+    std::cerr << "nothing reached " << output.shown() << '\n';
+  } else {
+    std::cerr << output.shown() << " closed unfinished with " << session.framesWritten() << " frames\n";
+  }
   return kExitSignalBase + signal;
 }
+
+// The finished file did not all reach standard output: a signal, or a reader that went away.
+int deliveryStopped(const Delivery& delivery, const OutputPath& output, const char* label) {
+  const std::string sent = std::to_string(delivery.sent) + " of " + std::to_string(delivery.total) + " bytes";
+  if (delivery.outcome == Delivery::Outcome::kReaderClosed) {
+    std::cerr << "varnhost: " << label << ": " << output.shown() << " was closed by its reader after " << sent
+              << "; the rest was not sent\n";
+    return kExitSignalBase + SIGPIPE;
+  }
+  const int signal = InterruptWatch::received();
+  std::cerr << "varnhost: " << label << " interrupted by " << signalName(signal) << "; " << sent << " reached "
+            << output.shown() << ", the rest was not sent\n";
+  return kExitSignalBase + signal;
+}
+
+bool stopRequested(const OutputPath& output) { return InterruptWatch::received() != 0 || output.readerGone(); }
 
 }  // namespace
 
@@ -141,14 +168,17 @@ int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, 
     }
     done += n;
     progress.update(done);
-    if (InterruptWatch::received() != 0) return interrupted(session, output, label, progress);
+    if (stopRequested(output)) return interrupted(session, output, label, progress);
     if (n < wanted) break;
   }
   preparer.finish();
-  if (InterruptWatch::received() != 0) return interrupted(session, output, label, progress);
+  if (stopRequested(output)) return interrupted(session, output, label, progress);
   progress.finish();
   if (const std::int32_t result = session.finish(); result != 0) return writeRefused(result, "finishing", output);
-  output.deliver();
+  if (const Delivery delivery = output.deliver([] { return InterruptWatch::received() != 0; });
+      delivery.outcome != Delivery::Outcome::kComplete) {
+    return deliveryStopped(delivery, output, label);
+  }
   printExportSummary(output.toStandardOutput() ? std::cerr : std::cout, output.shown(), session, sampleRate);
   if (const std::uint64_t clipped = session.clippedSamples(); clipped > 0) {
     std::cerr << "varnhost: warning: " << clipped << (clipped == 1 ? " sample" : " samples")

@@ -12,6 +12,11 @@ struct FileProblem : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Standard output (or a pipe the host writes) lost its reader: the write failed with EPIPE.
+struct OutputClosed : FileProblem {
+  explicit OutputClosed(const std::string& shown) : FileProblem(shown + " was closed by its reader") {}
+};
+
 // "cannot read NAME: REASON" when the path cannot be opened for reading as a file, else nothing.
 std::optional<std::string> readProblem(const std::string& path, const std::string& shown);
 // "cannot write NAME: REASON" when a file cannot be created or replaced at the path, else nothing. Looks only:

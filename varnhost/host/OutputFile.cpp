@@ -25,6 +25,7 @@ void writeAll(int fd, const void* data, std::size_t size, const std::string& sho
   while (size > 0) {
     const ssize_t n = ::write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EPIPE) throw OutputClosed(shown);
     if (n <= 0) throw FileProblem(systemProblem("cannot write", shown, n < 0 ? errno : ENOSPC));
     bytes += n;
     size -= static_cast<std::size_t>(n);

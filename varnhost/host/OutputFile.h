@@ -6,7 +6,8 @@
 
 namespace varnhost {
 
-// Writes all of the bytes to the descriptor, looping over short writes; throws FileProblem naming `shown`.
+// Writes all of the bytes to the descriptor, looping over short writes; throws FileProblem naming `shown`, and
+// OutputClosed when the descriptor is a pipe whose reader has gone.
 void writeAll(int fd, const void* data, std::size_t size, const std::string& shown);
 
 class OutputFile {

@@ -65,8 +65,13 @@ Progress::Progress(std::string label, std::uint64_t total)
     : label_(std::move(label)), total_(total), active_(total > 0 && ::isatty(STDERR_FILENO) == 1) {}
 
 // Work cut short leaves the bar where it stopped, on a line of its own.
-Progress::~Progress() {
-  if (active_) std::fputc('\n', stderr);
+Progress::~Progress() { stop(); }
+
+void Progress::stop() {
+  if (!active_) return;
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  active_ = false;
 }
 
 void Progress::update(std::uint64_t done) {

@@ -23,6 +23,8 @@ class Progress {
   void update(std::uint64_t done);
   // Draws the full bar and ends its line; later updates draw nothing.
   void finish();
+  // Work cut short: ends the line with the bar where it was; later updates draw nothing.
+  void stop();
 
  private:
   void draw(std::uint64_t done);

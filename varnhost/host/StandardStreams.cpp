@@ -1,13 +1,20 @@
 #include "StandardStreams.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "FileProblem.h"
 #include "HostObjects.h"
@@ -45,14 +52,43 @@ void copyStream(int from, int to, const std::string& fromShown, const std::strin
   }
 }
 
-// A file to the descriptor: sendfile where the kernel can, else through a buffer.
-void copyFile(int from, int to, const std::string& fromShown, const std::string& toShown) {
+// A piece of a delivery: small enough that a stop is seen soon, large enough to cost nothing.
+constexpr std::size_t kDeliveryPiece = std::size_t{8} << 20;
+
+// The spool file to the descriptor, counting what arrived: sendfile where the kernel can, else through a
+// buffer, each piece from the offset that arrived so far (a short write sends the rest again). A write that a
+// signal interrupts returns what it wrote; `stop` is asked then and between pieces.
+Delivery copySpool(int from, int to, const std::string& toShown, const std::function<bool()>& stop) {
+  Delivery delivery;
+  struct stat st {};
+  if (::fstat(from, &st) == 0) delivery.total = static_cast<std::uint64_t>(st.st_size);
+  std::vector<char> buffer;  // only where sendfile cannot write to the target
   for (;;) {
-    const ssize_t n = ::sendfile(to, from, nullptr, std::size_t{1} << 30);
+    if (stop()) {
+      delivery.outcome = Delivery::Outcome::kInterrupted;
+      return delivery;
+    }
+    auto offset = static_cast<off_t>(delivery.sent);
+    ssize_t n = 0;
+    if (buffer.empty()) {
+      n = ::sendfile(to, from, &offset, kDeliveryPiece);
+      if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
+        buffer.resize(std::size_t{1} << 16);
+        continue;
+      }
+    } else {
+      const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+      if (got < 0 && errno != EINTR) throw FileProblem(systemProblem("cannot read", "the spool file", errno));
+      n = got > 0 ? ::write(to, buffer.data(), static_cast<std::size_t>(got)) : got;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EINVAL || errno == ENOSYS)) return copyStream(from, to, fromShown, toShown);
+    if (n < 0 && errno == EPIPE) {
+      delivery.outcome = Delivery::Outcome::kReaderClosed;
+      return delivery;
+    }
     if (n < 0) throw FileProblem(systemProblem("cannot write", toShown, errno));
-    if (n == 0) return;
+    if (n == 0) return delivery;
+    delivery.sent += static_cast<std::uint64_t>(n);
   }
 }
 
@@ -60,6 +96,57 @@ std::filesystem::path spoolFolder() {
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
   return ec ? std::filesystem::path("/tmp") : folder;
+}
+
+constexpr std::string_view kSpoolPrefix = "varnhost-";
+constexpr std::string_view kSpoolName = "stdout.wav";
+
+// The files in a spool folder of ours (the spool, and whatever the plug-in made beside it), then the folder.
+// Entries are removed relative to the folder, opened without following a link, so nothing outside it is hit.
+void removeSpoolFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (DIR* dir = ::fdopendir(fd)) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+  } else {
+    ::close(fd);
+  }
+  ::rmdir(folder.c_str());
+}
+
+// The process number in a spool folder's name "varnhost-PID-XXXXXX", if it is one.
+std::optional<pid_t> spoolOwner(std::string_view name) {
+  if (!name.starts_with(kSpoolPrefix)) return std::nullopt;
+  name.remove_prefix(kSpoolPrefix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || name.size() - dash - 1 != 6) return std::nullopt;
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
+  if (error != std::errc{} || end != name.data() + dash || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+// Spool folders of ours whose process is gone (a SIGKILL gives no chance to clean up). A process of that
+// number that still runs, whoever's, keeps its folder.
+void removeStaleSpools(const std::filesystem::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::optional<pid_t> owner = spoolOwner(entry->d_name);
+    if (!owner || *owner == ::getpid() || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::geteuid()) {
+      stale.push_back((folder / entry->d_name).string());
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& path : stale) removeSpoolFolder(path);
 }
 
 }  // namespace
@@ -107,20 +194,30 @@ OutputPath::OutputPath(const std::string& argument) : target_(argument), path_(a
   const bool standard = namesStandardStream(argument);
   if (!standard && !isSpecial(argument)) return;
   if (standard) shown_ = kStandardOutput;
-  // Named, because the writer replaces the file at its path; removed once delivered or given up.
-  std::string name = (spoolFolder() / "varnhost-XXXXXX.wav").string();
-  const int fd = ::mkstemps(name.data(), 4);
-  if (fd < 0) throw FileProblem(systemProblem("cannot make a temporary file in", spoolFolder().string(), errno));
-  ::close(fd);
-  spool_ = path_ = name;
+  // Named, because the plug-in writes by path; in a folder of its own, so that the path names nothing until
+  // the plug-in makes the file (written in place) and no other user can reach it.
+  const std::filesystem::path folder = spoolFolder();
+  removeStaleSpools(folder);
+  std::string name = (folder / (std::string(kSpoolPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (::mkdtemp(name.data()) == nullptr) {
+    throw FileProblem(systemProblem("cannot make a temporary folder in", folder.string(), errno));
+  }
+  spoolFolder_ = name;
+  spool_ = path_ = name + "/" + std::string(kSpoolName);
 }
 
 OutputPath::~OutputPath() {
-  if (!spool_.empty()) ::unlink(spool_.c_str());
+  if (!spoolFolder_.empty()) removeSpoolFolder(spoolFolder_);
 }
 
-void OutputPath::deliver() {
-  if (spool_.empty()) return;
+bool OutputPath::readerGone() const {
+  if (!namesStandardStream(target_)) return false;
+  pollfd out{STDOUT_FILENO, 0, 0};
+  return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+}
+
+Delivery OutputPath::deliver(const std::function<bool()>& stop) {
+  if (spool_.empty()) return {};
   const int from = ::open(spool_.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) throw FileProblem(systemProblem("cannot read", spool_, errno));
   const bool standard = namesStandardStream(target_);
@@ -130,15 +227,18 @@ void OutputPath::deliver() {
     ::close(from);
     throw FileProblem(systemProblem("cannot write", shown_, error));
   }
-  try {
-    copyFile(from, to, spool_, shown_);
-  } catch (...) {
+  const auto closeBoth = [&] {
     ::close(from);
     if (!standard) ::close(to);
+  };
+  try {
+    const Delivery delivery = copySpool(from, to, shown_, stop);
+    closeBoth();
+    return delivery;
+  } catch (...) {
+    closeBoth();
     throw;
   }
-  ::close(from);
-  if (!standard) ::close(to);
 }
 
 }  // namespace varnhost

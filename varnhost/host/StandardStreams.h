@@ -4,6 +4,8 @@
 // is copied into one before the plug-in opens it, output is written to one and copied to standard output once
 // the plug-in has finished it. A pipe or FIFO named by its path (/dev/stdin, say) is copied the same way. (The
 // raw input of encode is no file for the plug-in: encode reads it in blocks from any stream.)
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace varnhost {
@@ -36,11 +38,23 @@ class InputPath {
   int spool_ = -1;
 };
 
-// An output argument as the plug-in writes it.
+// How far a delivery to standard output (or a device or FIFO) got.
+struct Delivery {
+  enum class Outcome { kComplete, kInterrupted, kReaderClosed };
+  Outcome outcome = Outcome::kComplete;
+  std::uint64_t sent = 0;   // bytes that reached the target
+  std::uint64_t total = 0;  // bytes of the finished file
+};
+
+// An output argument as the plug-in writes it. For a stream the plug-in writes a spool file in a folder of
+// varnhost's own in $TMPDIR, "varnhost-PID-XXXXXX" (mode 0700), where the file does not exist before the
+// plug-in makes it: it is written in place, with no replacement beside it. The folder goes when the OutputPath
+// does; one that a killed process left is removed by the next OutputPath of a stream, once no process of that
+// number runs.
 class OutputPath {
  public:
   explicit OutputPath(const std::string& argument);
-  // A temporary file not delivered is removed.
+  // A spool not delivered is removed, with its folder.
   ~OutputPath();
   OutputPath(const OutputPath&) = delete;
   OutputPath& operator=(const OutputPath&) = delete;
@@ -48,14 +62,18 @@ class OutputPath {
   const std::string& path() const { return path_; }
   const std::string& shown() const { return shown_; }
   bool toStandardOutput() const { return !spool_.empty(); }
-  // Copies the finished temporary file to standard output and removes it; nothing for a named file. Throws
-  // FileProblem when standard output takes not all of it.
-  void deliver();
+  // Whether standard output is a pipe whose reader has gone already: nothing written now would arrive.
+  bool readerGone() const;
+  // Copies the finished spool to its target; nothing for a named file. Stops early when `stop` says so
+  // (checked between pieces and whenever a signal interrupts a write) or the reader goes. Throws FileProblem
+  // when the spool cannot be read or the target takes the bytes for another reason.
+  Delivery deliver(const std::function<bool()>& stop);
 
  private:
   std::string target_;  // the argument: "-", or a device or FIFO to copy into
   std::string path_;
   std::string shown_;
+  std::string spoolFolder_;
   std::string spool_;
 };
 
