@@ -212,6 +212,41 @@ TEST_F(InstallTree, CompletionAndManPageKnowEveryCommandAndOption) {
   EXPECT_EQ(complete("convert a.wav b.wav --sample-type s2"), (std::set<std::string>{"s20", "s24"}));
   EXPECT_EQ(complete("--plugin x.varn tone --sec"), std::set<std::string>{"--seconds"});
 
+  // File names with spaces and shell characters: one reply each, whatever quoting the word was typed with.
+  const fs::path names = scratch.path("names");
+  fs::create_directories(names);
+  for (const char* name : {"my tone.wav", "my other.wav", "it's.wav", "a$b.wav", "semi;colon.wav"}) {
+    writeFile(names / name, {});
+  }
+  auto completeNames = [&](const std::vector<std::string>& typed) {
+    std::string words;
+    for (const std::string& word : typed) words += " " + shellQuote(word);
+    const CommandResult ran = runCommand(
+        "cd " + shellQuote(names.string()) + " && bash -c " +
+        shellQuote("source " + completion +
+                   "; COMP_WORDS=(varnhost \"$@\"); COMP_CWORD=$#; _varnhost; printf '%s\\n' \"${COMPREPLY[@]}\"; "
+                   "complete -p varnhost") +
+        " _" + words);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    std::istringstream lines(ran.out);
+    std::set<std::string> replies;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("complete ", 0) == 0) {
+        EXPECT_NE(line.find("-o filenames"), std::string::npos) << "readline quotes what it inserts: " << line;
+      } else if (!line.empty()) {
+        replies.insert(line);
+      }
+    }
+    return replies;
+  };
+  EXPECT_EQ(completeNames({"info", "my"}), (std::set<std::string>{"my tone.wav", "my other.wav"}));
+  EXPECT_EQ(completeNames({"info", "my\\ t"}), std::set<std::string>{"my tone.wav"});
+  EXPECT_EQ(completeNames({"info", "\"my t"}), std::set<std::string>{"my tone.wav"});
+  EXPECT_EQ(completeNames({"info", "'it"}), std::set<std::string>{"it's.wav"});
+  EXPECT_EQ(completeNames({"info", "it\\'"}), std::set<std::string>{"it's.wav"});
+  EXPECT_EQ(completeNames({"convert", "a\\$"}), std::set<std::string>{"a$b.wav"});
+  EXPECT_EQ(completeNames({"--plugin", "semi\\;"}), std::set<std::string>{"semi;colon.wav"});
+
   const CommandResult help = runClean(varnhost + " --help");
   const std::set<std::string> commands = helpSection(help.out, "Subcommands:", std::regex(R"(^  ([a-z-]+)\s)"));
   ASSERT_GE(commands.size(), 9u) << help.out;
