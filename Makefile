@@ -14,6 +14,8 @@ DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libg
   libcli11-dev nlohmann-json3-dev libpugixml-dev libfltk1.3-dev \
   sox ffmpeg sndfile-programs xvfb xdotool x11-apps imagemagick tmux hyperfine python3 time \
   pkgconf dpkg-dev clang-format libebur128-dev libcairo2-dev mediainfo
+# Replacing a file: its access list (setfacl, getfacl) and the loop-mounted XFS image of the power-cut test.
+DEB_PACKAGES += acl xfsprogs
 
 .PHONY: all deps build test asan asan-test fuzz demo check bench install package format format-check clean
 

@@ -22,7 +22,7 @@ std::int32_t VarnWavInterface::finishWriting(WaveFileWrapper* handle, std::uint8
                                              varnapi::HostAudioFormat* format) {
   // The handle is the host's no longer, whatever the outcome.
   std::unique_ptr<WaveFileWrapper> owned(handle);
-  bool completed = false;
+  WaveResult<> completed = waveError(kFinishFailureCode);
   bool trailingWritten = true;
   WaveFileWriter* file = owned->writer.get();
   if (file != nullptr && file->endDataChunk()) {
@@ -31,12 +31,16 @@ std::int32_t VarnWavInterface::finishWriting(WaveFileWrapper* handle, std::uint8
     if (skipTrailingMetadata == 0 && format != nullptr) {
       trailingWritten = writeHostMetadataBlocks(*file, *format, true);
     }
-    completed = file->completeFile(trailingWritten).ok();
+    completed = file->completeFile(trailingWritten);
+    if (completed) reportNotCarried(file->notCarried());
   }
   owned.reset();
-  if (!completed) showLocalized(kWriteFinishGeneralKey, {tovcore::NumberToUString(kFinishFailureCode)});
+  if (!completed) {
+    showLocalized(kWriteFinishGeneralKey, {tovcore::NumberToUString(kFinishFailureCode)});
+    reportWaveError(completed.error());
+  }
   if (!trailingWritten) showLocalized(kWriteEndMetadataKey);
-  return completed && trailingWritten ? kResultOk : kResultFailed;
+  return completed.ok() && trailingWritten ? kResultOk : kResultFailed;
 }
 
 }  // namespace varn

@@ -76,15 +76,16 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
   const SampleTypeInfo* type = findSampleType(settings.sampleType());
   if (type == nullptr) return kResultBadSampleType;
 
-  const auto reportCreateFailure = [&](std::uint32_t code) {
-    showLocalized(kWriteStartGeneralKey, {tovcore::NumberToUString(code), path});
-    reportWaveError(WaveError{code, 0});
+  const auto reportCreateFailure = [&](const WaveError& error) {
+    showLocalized(kWriteStartGeneralKey, {tovcore::NumberToUString(error.code), path});
+    reportWaveError(error);
     return kResultFailed;
   };
 
   const std::uint64_t channelCount = format->getChannelCount();
   // Refused before one label is asked for: a frame this wide cannot be written, and asking might not end.
-  if (!frameFitsFormatChunk(channelCount, type->bytesPerSample)) return reportCreateFailure(kWaveInvalidFormat);
+  if (!frameFitsFormatChunk(channelCount, type->bytesPerSample))
+    return reportCreateFailure(waveError(kWaveInvalidFormat));
   Labels hostLabels;
   hostLabels.reserve(channelCount);
   for (std::uint64_t channel = 0; channel < channelCount; ++channel) {
@@ -97,7 +98,7 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
   WaveResult<std::unique_ptr<WaveFileWriter>> created =
       createWaveFileForWriting(path, sampleRate, static_cast<std::uint32_t>(channelCount), type->bytesPerSample,
                                type->bitsPerSample, type->sampleClass, order.fileLabels, reserve, false);
-  if (!created) return reportCreateFailure(created.error().code);
+  if (!created) return reportCreateFailure(created.error());
   std::unique_ptr<WaveFileWriter> file = created.take();
 
   if (!writeHostMetadataBlocks(*file, *format, false)) {

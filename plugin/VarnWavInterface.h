@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "VarnRequests.h"
 #include "plugin/VarnInterfaceTemplate.h"
 #include "plugin/WaveFileWrapper.h"
 #include "tovcore/Text.h"
 #include "wave/WaveError.h"
+#include "wave/WriteDestination.h"
 
 namespace varn {
 
@@ -43,6 +45,8 @@ class VarnWavInterface : public VarnPrivateInterfaceTemplate<WaveFileWrapper, Wa
   void showLocalized(const char* keyString, std::initializer_list<tovcore::UString> values = {}) const;
   // The specific message of a container error, after the caller's general one.
   void reportWaveError(const WaveError& error) const;
+  // What a replacement could not carry over from the file it replaced, one message each; the export succeeded.
+  void reportNotCarried(const std::vector<NotCarried>& notCarried) const;
 
  private:
   varnapi::MessageSink* messageSink_ = nullptr;

@@ -27,10 +27,24 @@ enum WaveErrorCode : std::uint32_t {
   kWaveRangeOutsideBlock = 21,  // a byte range outside the metadata block
 };
 
-// Why the container refused a file or a write. The format tag is set only with kWaveFormatUnknown.
+// What the destination of an export found in the way, where the user needs more than the code to act on it.
+enum class DestinationProblem : std::uint8_t {
+  kNone,
+  kReadOnly,      // an existing file the caller may not write
+  kOtherLinks,    // an existing file with other hard links, which a replacement would leave with the old content
+  kStickyFolder,  // a folder in which only the file's owner (or the folder's) may replace it
+  kChanged,       // the file or the new file beside it became another file during the export
+  kRenameFailed,  // the new file could not take the old one's place
+  kNotFlushed,    // the new file could not be flushed to stable storage
+};
+
+// Why the container refused a file or a write. The format tag is set only with kWaveFormatUnknown; the
+// destination problem and the system's error number (0: none) only with kWaveCreateFailed or kWaveWriteFailed.
 struct WaveError {
   std::uint32_t code = kWaveOk;
   std::uint32_t formatTag = 0;
+  DestinationProblem destination = DestinationProblem::kNone;
+  int systemError = 0;
 };
 
 }  // namespace varn

@@ -106,7 +106,7 @@ WaveResult<> WaveFileWriter::create(const tovcore::UString& path, const WaveForm
   format_ = wf;
   openMode_ = openMode;
   // An existing file is not deleted: a complete export takes its place when it finishes.
-  if (!destination_.prepare(tovcore::File(path))) return waveError(kWaveCreateFailed);
+  if (WaveResult<> prepared = destination_.prepare(tovcore::File(path)); !prepared) return prepared;
   return openForWriting(destination_.file());
 }
 
@@ -201,8 +201,7 @@ WaveResult<> WaveFileWriter::completeFile(bool whole) {
   // A file that lost a block or its trailing metadata takes no other file's place, even when the host finishes
   // it all the same.
   if (destination_.replaces() && (!whole || sampleBytesLost_)) return waveError(kWaveWriteFailed);
-  if (!destination_.commit()) return waveError(kWaveWriteFailed);
-  return {};
+  return destination_.commit();
 }
 
 void WaveFileWriter::abandonWriting() {

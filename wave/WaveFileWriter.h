@@ -46,6 +46,8 @@ class WaveFileWriter {
   // Closes a file that was not finished: its data chunk ended with the true size, no trailing metadata.
   void abandonWriting();
   std::uint64_t framesWritten() const;
+  // What a completed replacement could not carry over from the file it replaced.
+  const std::vector<NotCarried>& notCarried() const { return destination_.notCarried(); }
 
  private:
   WaveResult<> openForWriting(const tovcore::File& target);

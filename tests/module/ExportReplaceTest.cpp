@@ -9,8 +9,11 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -83,7 +86,9 @@ TEST_F(ExportReplace, AnExistingFileStaysAsItWasUntilTheExportIsComplete) {
   EXPECT_EQ(namesIn(scratch.dir()), (std::set<std::string>{"song.wav"}));
 }
 
+// Root may replace a read-only file, as cp may; for anyone else it is refused (tests/cli/ExportSafetyCliTest.cpp).
 TEST_F(ExportReplace, ReadOnlyAndExecutableBitsCarryOver) {
+  ASSERT_EQ(::geteuid(), 0u) << "only root replaces a read-only file";
   for (const fs::perms perms : {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                                 fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec}) {
     const auto path = scratch.path("bits.wav");
@@ -280,6 +285,134 @@ TEST_F(ExportReplace, ALinkStaysALinkAndTheFileItLeadsToIsReplaced) {
   ASSERT_EQ(finish(started(scratch.path("dangling"))), 0) << messages();
   EXPECT_TRUE(fs::is_symlink(scratch.path("dangling")));
   EXPECT_TRUE(fs::is_regular_file(scratch.path("real") / "new.wav"));
+}
+
+// Two exports to one new path: the first makes it exclusively and writes in place, the second finds it there and
+// replaces it; the path ends up holding one whole export, never a splice of both.
+TEST_F(ExportReplace, TwoExportsToOneNewPathNeverWriteIntoOneFile) {
+  const auto path = scratch.path("new.wav");
+  const std::uint64_t first = started(path);
+  const std::uint64_t second = started(path);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(namesIn(scratch.dir()).size(), 2u) << "the second export writes a file of its own";
+  const std::vector<std::vector<std::int16_t>> longer = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
+  ASSERT_EQ(write(first, 0, longer), 0);
+  ASSERT_EQ(write(second, 0, kBlock), 0);
+  ASSERT_EQ(finish(first), 0) << messages();
+  ASSERT_EQ(finish(second), 0) << messages();
+  EXPECT_EQ(readFile(path), expectedExport());
+  EXPECT_EQ(namesIn(scratch.dir()), (std::set<std::string>{"new.wav"}));
+}
+
+TEST_F(ExportReplace, AFileWithOtherHardLinksIsRefusedUntouched) {
+  const auto path = scratch.path("linked.wav");
+  writeFile(path, kOldContent);
+  fs::create_hard_link(path, scratch.path("other-name.wav"));
+  const NodeId before = nodeOf(path);
+  const Started s = start(path);
+  EXPECT_EQ(s.result, -1);
+  EXPECT_EQ(messages(), "Error 16 creating file " + path.string() +
+                            ".  The destination may be full or no longer available.\n"
+                            "The file has other hard links, which would keep the old content: it was left as it is. "
+                            "Remove its other links or export to another name.\n");
+  EXPECT_EQ(nodeOf(path), before);
+  EXPECT_EQ(readFile(scratch.path("other-name.wav")), kOldContent);
+  EXPECT_EQ(namesIn(scratch.dir()), (std::set<std::string>{"linked.wav", "other-name.wav"}));
+}
+
+// The process number in a temporary file's name tells what a killed export left from what one still writes.
+TEST_F(ExportReplace, TheNextExportRemovesTemporaryFilesOfProcessesThatAreGone) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // a process that is gone
+  const std::string gone = std::to_string(child);
+  const std::string alive = std::to_string(::getppid());
+  const std::set<std::string> stay = {".song.wav." + alive + ".0123abcd.tmp",  // its process still runs
+                                      ".other.wav." + gone + ".0123abcd.tmp",  // another file's
+                                      ".song.wav." + gone + ".0123abcd.tmp.keep", ".song.wav.0123abcd.tmp"};
+  const std::set<std::string> go = {".song.wav." + gone + ".0123abcd.tmp", ".song.wav." + gone + ".ffffffff.tmp"};
+  const auto path = scratch.path("song.wav");
+  writeFile(path, kOldContent);
+  for (const std::set<std::string>* names : {&stay, &go}) {
+    for (const std::string& name : *names) writeFile(scratch.path(name), kOldContent);
+  }
+  ASSERT_EQ(finish(started(path)), 0) << messages();
+  std::set<std::string> expected = stay;
+  expected.insert("song.wav");
+  EXPECT_EQ(namesIn(scratch.dir()), expected);
+}
+
+// A folder whose own path is near PATH_MAX: the temporary file's name is longer than the file's, so it is made
+// relative to the folder, as the file itself is.
+TEST_F(ExportReplace, APathNearThePathLimitIsWrittenAndReplaced) {
+  fs::path folder = scratch.dir();
+  constexpr std::size_t kFolderLength = PATH_MAX - 40;
+  while (folder.native().size() + 1 + 200 < kFolderLength) folder /= std::string(200, 'd');
+  folder /= std::string(kFolderLength - folder.native().size() - 1, 'e');
+  fs::create_directories(folder);
+  const fs::path path = folder / "near-the-limit.wav";
+  ASSERT_LE(path.native().size(), static_cast<std::size_t>(PATH_MAX - 1));
+  ASSERT_GT(path.native().size() + 30, static_cast<std::size_t>(PATH_MAX)) << "the temporary's path would not fit";
+  for (const char* what : {"a new file", "a replacement"}) {
+    SCOPED_TRACE(what);
+    const std::uint64_t handle = started(path);
+    ASSERT_EQ(write(handle, 0, kBlock), 0);
+    ASSERT_EQ(finish(handle), 0) << messages();
+    EXPECT_EQ(readFile(path), expectedExport());
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"near-the-limit.wav"}));
+  }
+}
+
+// A file that is a mount point (a file bind-mounted over it) cannot be renamed over; the export says so and the
+// file stays. Mounting needs root, which CI has.
+TEST_F(ExportReplace, ARenameThatFailsSaysWhy) {
+  const auto path = scratch.path("mounted.wav");
+  const auto other = scratch.path("other");
+  writeFile(path, kOldContent);
+  writeFile(other, kOldContent);
+  ASSERT_EQ(::mount(other.c_str(), path.c_str(), nullptr, MS_BIND, nullptr), 0) << "needs root";
+  const std::uint64_t handle = started(path);
+  ASSERT_EQ(write(handle, 0, kBlock), 0);
+  EXPECT_EQ(finish(handle), -1);
+  ::umount2(path.c_str(), MNT_DETACH);
+  EXPECT_EQ(messages(),
+            "Error 17 on finishing the file.\n"
+            "The new file could not take the old file's place: Device or resource busy.\n");
+  EXPECT_EQ(readFile(path), kOldContent);
+  EXPECT_EQ(namesIn(scratch.dir()), (std::set<std::string>{"mounted.wav", "other"}));
+}
+
+// Root replacing another user's file gives the new file that user's owner, group, mode, access list and
+// extended attributes, so that whoever could read it still can. Changing the owner needs root, which CI has.
+TEST_F(ExportReplace, OwnerGroupModeAccessListAndAttributesCarryOver) {
+  ASSERT_EQ(::geteuid(), 0u) << "giving a file to another user needs root";
+  requireTool("setfacl");
+  const auto path = scratch.path("theirs.wav");
+  writeFile(path, kOldContent);
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const std::string comment = "mixed on Tuesday";
+  ASSERT_EQ(::setxattr(path.c_str(), "user.comment", comment.data(), comment.size(), 0), 0);
+  ASSERT_EQ(runCommand("setfacl -m u:daemon:r " + shellQuote(path.string())).status, 0);
+  const std::string aclBefore = runCommand("getfacl -cp " + shellQuote(path.string())).out;
+
+  const std::uint64_t handle = started(path);
+  ASSERT_EQ(write(handle, 0, kBlock), 0);
+  ASSERT_EQ(finish(handle), 0) << messages();
+  EXPECT_EQ(messages(), "");
+  EXPECT_EQ(readFile(path), expectedExport());
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  char value[64] = {};
+  EXPECT_EQ(::getxattr(path.c_str(), "user.comment", value, sizeof value), static_cast<ssize_t>(comment.size()));
+  EXPECT_EQ(std::string(value), comment);
+  EXPECT_EQ(runCommand("getfacl -cp " + shellQuote(path.string())).out, aclBefore);
+  EXPECT_NE(aclBefore.find("user:daemon:r--"), std::string::npos) << aclBefore;
 }
 
 }  // namespace

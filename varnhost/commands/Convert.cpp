@@ -128,7 +128,8 @@ int convert(const GlobalOptions& options, const ConvertArgs& args) {
     exportSession.prepareFloat(block, floats[slot].data(), count);
     return count;
   };
-  return runExport(exportSession, output, static_cast<std::uint64_t>(info.frames), info.sampleRate, "convert", feed);
+  return runExport(exportSession, output, static_cast<std::uint64_t>(info.frames), info.sampleRate, "convert", feed,
+                   args.exportOptions.durable);
 }
 
 const CommandRegistration kConvert{

@@ -181,7 +181,7 @@ int encode(const GlobalOptions& options, const EncodeArgs& args) {
     exportSession.prepareFloat(block, samples[slot].data(), got);
     return got;
   };
-  return runExport(exportSession, output, frames, args.rate, "encode", feed);
+  return runExport(exportSession, output, frames, args.rate, "encode", feed, args.exportOptions.durable);
 }
 
 const CommandRegistration kEncode{

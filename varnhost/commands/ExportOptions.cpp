@@ -14,6 +14,7 @@
 #include "host/HostSampleCodec.h"
 #include "host/JobThread.h"
 #include "host/Progress.h"
+#include "host/StableStorage.h"
 
 namespace varnhost {
 
@@ -35,6 +36,9 @@ void addExportOptions(CLI::App& command, ExportOptions& options, const ExportDef
                     std::string("how a file beyond 4 GiB is written (default: ") + defaults.largeFile + ")")
         ->check(CLI::IsMember({"rf64", "chunks"}));
   }
+  command.add_flag("--durable", options.durable,
+                   "flush the new file and its folder to stable storage before reporting success (a file that "
+                   "is replaced always is)");
 }
 
 void applyExportOptions(const ExportOptions& options, ExportTarget& target) {
@@ -124,7 +128,7 @@ bool stopRequested(const OutputPath& output) { return InterruptWatch::received()
 }  // namespace
 
 int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, std::uint32_t sampleRate,
-              const char* label, const ExportFeed& feed) {
+              const char* label, const ExportFeed& feed, bool durable) {
   const InterruptWatch interrupts;
   if (const std::int32_t result = session.start(); result != 0) return startRefused(result, session, output);
   const bool known = frames != kUnknownFrames;
@@ -175,6 +179,7 @@ int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, 
   if (stopRequested(output)) return interrupted(session, output, label, progress);
   progress.finish();
   if (const std::int32_t result = session.finish(); result != 0) return writeRefused(result, "finishing", output);
+  if (durable && !output.toStandardOutput()) flushToStableStorage(output.path(), output.shown());
   if (const Delivery delivery = output.deliver([] { return InterruptWatch::received() != 0; });
       delivery.outcome != Delivery::Outcome::kComplete) {
     return deliveryStopped(delivery, output, label);

@@ -94,7 +94,7 @@ int tone(const GlobalOptions& options, const ToneArgs& args) {
     exportSession.prepareFloat(block, samples[slot].data(), count);
     return count;
   };
-  return runExport(exportSession, output, frames, rate, "tone", feed);
+  return runExport(exportSession, output, frames, rate, "tone", feed, args.exportOptions.durable);
 }
 
 const CommandRegistration kTone{
