@@ -14,9 +14,7 @@ constexpr char kSuffix[] = ".tmp";
 // ".", ".", the process, ".", the random digits, ".tmp"
 constexpr std::size_t kDecorationBytes = 3 + kProcessDigits + kRandomDigits + sizeof kSuffix - 1;
 
-std::string prefixOf(const std::string& name) {
-  return "." + name.substr(0, kMaxNameBytes - kDecorationBytes) + ".";
-}
+std::string prefixOf(const std::string& name) { return "." + name.substr(0, kMaxNameBytes - kDecorationBytes) + "."; }
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 

@@ -348,13 +348,14 @@ TEST_F(ExportReplace, TheNextExportRemovesTemporaryFilesOfProcessesThatAreGone) 
 // relative to the folder, as the file itself is.
 TEST_F(ExportReplace, APathNearThePathLimitIsWrittenAndReplaced) {
   fs::path folder = scratch.dir();
-  constexpr std::size_t kFolderLength = PATH_MAX - 40;
+  constexpr std::size_t kFolderLength = PATH_MAX - 25;
   while (folder.native().size() + 1 + 200 < kFolderLength) folder /= std::string(200, 'd');
   folder /= std::string(kFolderLength - folder.native().size() - 1, 'e');
   fs::create_directories(folder);
   const fs::path path = folder / "near-the-limit.wav";
   ASSERT_LE(path.native().size(), static_cast<std::size_t>(PATH_MAX - 1));
-  ASSERT_GT(path.native().size() + 30, static_cast<std::size_t>(PATH_MAX)) << "the temporary's path would not fit";
+  // Even the shortest decoration (".", ".00000000.tmp") would not fit.
+  ASSERT_GT(path.native().size() + 14, static_cast<std::size_t>(PATH_MAX)) << "the temporary's path would fit";
   for (const char* what : {"a new file", "a replacement"}) {
     SCOPED_TRACE(what);
     const std::uint64_t handle = started(path);

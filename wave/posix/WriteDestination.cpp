@@ -161,13 +161,13 @@ WaveError destinationError(std::uint32_t code, DestinationProblem problem, int s
 }  // namespace
 
 struct WriteDestination::Native {
-  Descriptor folder;              // the folder of the file the path leads to
-  bool folderReadable = false;    // opened for reading (listing, flushing), not only for lookups
-  std::string name;               // the file's name in that folder
-  Descriptor written;             // the file the streams write: the new file itself, or the temporary
+  Descriptor folder;            // the folder of the file the path leads to
+  bool folderReadable = false;  // opened for reading (listing, flushing), not only for lookups
+  std::string name;             // the file's name in that folder
+  Descriptor written;           // the file the streams write: the new file itself, or the temporary
   Identity writtenIdentity;
-  std::string temporaryName;      // empty when writing in place
-  Descriptor replaced;            // the file being replaced (only for looking at it)
+  std::string temporaryName;  // empty when writing in place
+  Descriptor replaced;        // the file being replaced (only for looking at it)
   Identity replacedIdentity;
 
   WaveResult<> prepareIn(const std::string& path);
@@ -187,7 +187,8 @@ bool WriteDestination::replaces() const { return native_ && !native_->temporaryN
 WaveResult<> WriteDestination::prepare(const tovcore::File& path) {
   abandon();
   native_ = std::make_unique<Native>();
-  WaveResult<> prepared = path.NativePath().empty() ? waveError(kWaveCreateFailed) : native_->prepareIn(path.NativePath());
+  WaveResult<> prepared =
+      path.NativePath().empty() ? waveError(kWaveCreateFailed) : native_->prepareIn(path.NativePath());
   if (prepared) {
     // The stream opens the descriptor's name; it must be that very file (a /proc of this process is there).
     const std::string streamPath = descriptorPath(native_->written.get());
@@ -209,7 +210,8 @@ WaveResult<> WriteDestination::Native::prepareIn(const std::string& path) {
     if (name.empty() || name == "." || name == "..") return waveError(kWaveCreateFailed);  // a folder
     folder = Descriptor(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     folderReadable = folder.valid();
-    if (!folder.valid() && errno == EACCES) folder = Descriptor(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid() && errno == EACCES)
+      folder = Descriptor(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return waveError(kWaveCreateFailed);
 
     const std::optional<struct stat> found = lookAt(folder.get(), name);
@@ -217,8 +219,8 @@ WaveResult<> WriteDestination::Native::prepareIn(const std::string& path) {
       if (errno != ENOENT) return waveError(kWaveCreateFailed);
       // Nothing there: made exclusively, so that two exports never write into one file; if one appeared
       // meanwhile, it is looked at again and replaced.
-      written = Descriptor(
-          ::openat(folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      written =
+          Descriptor(::openat(folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
       if (!written.valid() && errno == EEXIST) continue;
       struct stat st {};
       if (!written.valid() || ::fstat(written.get(), &st) != 0) return waveError(kWaveCreateFailed);
@@ -363,7 +365,8 @@ WaveResult<> WriteDestination::Native::replace() {
     return destinationError(kWaveWriteFailed, DestinationProblem::kNotFlushed, errno);
   }
   // A file swapped in between the look and the rename took the place instead.
-  if (!stillIs(folder.get(), name, writtenIdentity)) return destinationError(kWaveWriteFailed, DestinationProblem::kChanged);
+  if (!stillIs(folder.get(), name, writtenIdentity))
+    return destinationError(kWaveWriteFailed, DestinationProblem::kChanged);
   return {};
 }
 
