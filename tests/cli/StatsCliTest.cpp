@@ -1,0 +1,138 @@
+// varnhost stats against its peers on the same files: the levels against `sox stats`, the EBU R128 loudness
+// and true peak against FFmpeg's ebur128 filter; and the counts sox does not give (samples beyond full scale)
+// on a float file whose samples the test sets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ExportFiles.h"
+#include "TestFiles.h"
+
+namespace varntest {
+
+namespace {
+
+nlohmann::json statsOf(const std::filesystem::path& path) {
+  const CommandResult run = varnhost("stats --json " + q(path));
+  EXPECT_EQ(run.status, 0) << run.err;
+  return nlohmann::json::parse(run.out);
+}
+
+void make(const std::string& command) {
+  const CommandResult run = runCommand(command);
+  ASSERT_EQ(run.status, 0) << command << '\n' << run.err;
+}
+
+// `sox FILE -n stats`: each row's values, the overall column first.
+std::map<std::string, std::vector<double>> soxStats(const std::filesystem::path& path) {
+  const CommandResult run = runCommand("sox " + q(path) + " -n stats");
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::map<std::string, std::vector<double>> rows;
+  std::istringstream lines(run.err);  // sox prints its stats on standard error
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 10) continue;
+    std::istringstream values(line.substr(10));
+    std::vector<double>& row = rows[line.substr(0, 10)];
+    for (double v; values >> v;) row.push_back(v);
+  }
+  return rows;
+}
+
+// FFmpeg's ebur128 summary: I (LUFS), LRA (LU) and the true peak (dBFS as it labels it).
+std::map<std::string, double> ffmpegLoudness(const std::filesystem::path& path) {
+  const CommandResult run = runCommand("ffmpeg -nostdin -nostats -hide_banner -i " + q(path) +
+                                       " -filter_complex ebur128=peak=true -f null -");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string summary = run.err.substr(run.err.rfind("Summary:"));  // on standard error
+  std::map<std::string, double> out;
+  for (const char* key : {"I", "LRA", "Peak"}) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(summary, m, std::regex(std::string("\\s") + key + R"(:\s+(-?[0-9.]+))"))) << summary;
+    out[key] = std::stod(m[1]);
+  }
+  return out;
+}
+
+TEST(Stats, LevelsAgreeWithSoxStatsOverallAndPerChannel) {
+  requireTool("sox");
+  ScratchDir scratch;
+  const auto path = scratch.path("s.wav");
+  // Two channels at different levels, with a DC offset, in 16 and in 24 bits.
+  for (const char* bits : {"16", "24"}) {
+    SCOPED_TRACE(bits);
+    make("sox -n -r 48000 -c 2 -b " + std::string(bits) + ' ' + q(path) +
+         " synth 2 sine 440 sine 1000 remix 1v0.5 2v0.9 dcshift 0.03");
+    const nlohmann::json stats = statsOf(path);
+    const auto sox = soxStats(path);
+    std::vector<nlohmann::json> columns{stats["overall"]};
+    for (const nlohmann::json& channel : stats["perChannel"]) columns.push_back(channel);
+    ASSERT_EQ(columns.size(), 3u);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      SCOPED_TRACE(i);
+      // sox prints six decimals of the levels and two of the decibels.
+      EXPECT_NEAR(columns[i]["dcOffset"].get<double>(), sox.at("DC offset ")[i], 2e-6);
+      EXPECT_NEAR(columns[i]["min"].get<double>(), sox.at("Min level ")[i], 2e-6);
+      EXPECT_NEAR(columns[i]["max"].get<double>(), sox.at("Max level ")[i], 2e-6);
+      EXPECT_NEAR(columns[i]["peakDbfs"].get<double>(), sox.at("Pk lev dB ")[i], 0.006);
+      EXPECT_NEAR(columns[i]["rmsDbfs"].get<double>(), sox.at("RMS lev dB")[i], 0.006);
+    }
+  }
+}
+
+TEST(Stats, LoudnessAndTruePeakAgreeWithFfmpegsEbur128) {
+  requireTool("sox");
+  requireTool("ffmpeg");
+  ScratchDir scratch;
+  // Louder then quieter pink noise: a loudness range of about 12 LU.
+  make("sox -n -r 48000 -c 2 " + q(scratch.path("a.wav")) + " synth 8 pinknoise gain -20");
+  make("sox -n -r 48000 -c 2 " + q(scratch.path("b.wav")) + " synth 8 pinknoise gain -32");
+  const auto path = scratch.path("c.wav");
+  make("sox " + q(scratch.path("a.wav")) + ' ' + q(scratch.path("b.wav")) + ' ' + q(path));
+  const nlohmann::json overall = statsOf(path)["overall"];
+  const auto ffmpeg = ffmpegLoudness(path);
+  // FFmpeg prints one decimal; its true peak oversamples with its own resampler.
+  EXPECT_NEAR(overall["integratedLufs"].get<double>(), ffmpeg.at("I"), 0.06);
+  EXPECT_NEAR(overall["loudnessRangeLu"].get<double>(), ffmpeg.at("LRA"), 0.3);
+  EXPECT_NEAR(overall["truePeakDbtp"].get<double>(), ffmpeg.at("Peak"), 0.2);
+  EXPECT_GE(overall["truePeak"].get<double>(), overall["peak"].get<double>() - 1e-6);
+}
+
+TEST(Stats, CountsSamplesAtOrBeyondFullScaleAndKeepsSilenceFinite) {
+  ScratchDir scratch;
+  // Float samples the test sets: 4 beyond +1, 2 at exactly −1, the rest at 0.25; the second channel silent.
+  std::vector<float> samples(2 * 4000, 0.0f);
+  for (std::size_t f = 0; f < 4000; ++f) samples[2 * f] = 0.25f;
+  for (std::size_t f : {10, 20, 30, 40}) samples[2 * f] = 1.5f;
+  for (std::size_t f : {50, 60}) samples[2 * f] = -1.0f;
+  writeFloats(scratch.path("in.f32"), samples);
+  const auto path = scratch.path("f.wav");
+  ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + ' ' + q(path) + " --rate 8000 --channels 2").status, 0);
+  const nlohmann::json stats = statsOf(path);
+  const nlohmann::json& first = stats["perChannel"][0];
+  const nlohmann::json& silent = stats["perChannel"][1];
+  EXPECT_EQ(first["clipped"], 6);
+  EXPECT_EQ(stats["overall"]["clipped"], 6);
+  EXPECT_FLOAT_EQ(first["peak"].get<float>(), 1.5f);
+  EXPECT_NEAR(first["peakDbfs"].get<double>(), 20 * std::log10(1.5), 1e-9);
+  EXPECT_FLOAT_EQ(first["min"].get<float>(), -1.0f);
+  EXPECT_EQ(silent["peak"], 0.0);
+  EXPECT_TRUE(silent["peakDbfs"].is_null());
+  EXPECT_TRUE(silent["rmsDbfs"].is_null());
+  EXPECT_EQ(stats["duration"], "00:00:00.500");
+
+  const CommandResult text = varnhost("stats " + q(path));
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* row : {"  peak dBFS", "  true peak dBTP", "  RMS dBFS", "  DC offset", "  clipped ",
+                          "  integrated loudness: ", "  loudness range:      "}) {
+    EXPECT_NE(text.out.find(row), std::string::npos) << row << '\n' << text.out;
+  }
+  EXPECT_NE(text.out.find("-inf"), std::string::npos) << text.out;
+}
+
+}  // namespace
+}  // namespace varntest

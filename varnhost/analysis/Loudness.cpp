@@ -1,0 +1,70 @@
+#include "Loudness.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "VarnValues.h"
+
+namespace varnhost {
+
+namespace {
+
+// The weighting R128 gives a speaker: front ones 1, surrounds 1.41, the LFE none; channels without a known
+// label keep libebur128's default for their position.
+std::optional<channel> weightingOf(std::uint32_t label) {
+  switch (label) {
+    case varnapi::kLabelFrontLeft: return EBUR128_LEFT;
+    case varnapi::kLabelFrontRight: return EBUR128_RIGHT;
+    case varnapi::kLabelFrontCenter: return EBUR128_CENTER;
+    case varnapi::kLabelLowFrequency: return EBUR128_UNUSED;
+    case varnapi::kLabelBackLeft:
+    case varnapi::kLabelSideLeft: return EBUR128_LEFT_SURROUND;
+    case varnapi::kLabelBackRight:
+    case varnapi::kLabelSideRight: return EBUR128_RIGHT_SURROUND;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Loudness::Loudness(std::int64_t channels, std::uint32_t sampleRate, const std::vector<std::uint32_t>& labels)
+    : state_(ebur128_init(static_cast<unsigned>(channels), sampleRate,
+                          EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM)) {
+  if (state_ == nullptr) {
+    throw std::runtime_error("libebur128 cannot measure " + std::to_string(channels) + " channels at " +
+                             std::to_string(sampleRate) + " Hz");
+  }
+  for (std::size_t c = 0; c < labels.size() && c < static_cast<std::size_t>(channels); ++c) {
+    if (const std::optional<channel> weighting = weightingOf(labels[c])) {
+      ebur128_set_channel(state_, static_cast<unsigned>(c), *weighting);
+    }
+  }
+}
+
+Loudness::~Loudness() { ebur128_destroy(&state_); }
+
+void Loudness::add(const float* interleaved, std::int64_t frames) {
+  if (ebur128_add_frames_float(state_, interleaved, static_cast<std::size_t>(frames)) != EBUR128_SUCCESS) {
+    throw std::runtime_error("libebur128 could not take the samples");
+  }
+}
+
+std::optional<double> Loudness::integrated() const {
+  double value = 0;
+  if (ebur128_loudness_global(state_, &value) != EBUR128_SUCCESS || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> Loudness::range() const {
+  double value = 0;
+  if (ebur128_loudness_range(state_, &value) != EBUR128_SUCCESS || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+double Loudness::truePeak(std::int64_t channel) const {
+  double value = 0;
+  ebur128_true_peak(state_, static_cast<unsigned>(channel), &value);
+  return value;
+}
+
+}  // namespace varnhost
