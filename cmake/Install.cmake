@@ -26,8 +26,16 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/dist/VarnWavConfigVersion
 install(FILES ${PROJECT_BINARY_DIR}/dist/VarnWavConfig.cmake ${PROJECT_BINARY_DIR}/dist/VarnWavConfigVersion.cmake
         DESTINATION ${VARNWAV_CMAKE_SUBDIR})
 
-# pkg-config: the same, found relative to the .pc file, so a tree under DESTDIR or copied elsewhere still answers.
-configure_file(${PROJECT_SOURCE_DIR}/dist/varnwav.pc.in ${PROJECT_BINARY_DIR}/dist/varnwav.pc @ONLY)
+# pkg-config: written at install time with the prefix of that install (`cmake --install --prefix`, /usr in the
+# package), as pkg-config expects: PKG_CONFIG_SYSROOT_DIR is put in front of it, and a tree moved elsewhere
+# answers with `pkg-config --define-prefix`, which takes the prefix from where the .pc file lies.
+install(CODE "
+  set(VARNWAV_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(VARNWAV_INCLUDE_SUBDIR \"${VARNWAV_INCLUDE_SUBDIR}\")
+  set(VARNWAV_LIB_SUBDIR \"${VARNWAV_LIB_SUBDIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/dist/varnwav.pc.in\" \"${PROJECT_BINARY_DIR}/dist/varnwav.pc\" @ONLY)
+")
 install(FILES ${PROJECT_BINARY_DIR}/dist/varnwav.pc DESTINATION lib/pkgconfig)
 
 install(FILES ${PROJECT_SOURCE_DIR}/dist/varnhost.1 DESTINATION share/man/man1)

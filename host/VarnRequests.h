@@ -2,6 +2,13 @@
 // The request objects the host hands to VarnInterface. Each is owned by the host and lives for one call; the
 // plug-in never keeps a pointer to one after the call returns. Operations are listed in their interface order.
 // Text is UTF-16 (char16_t) unless it is marked ASCII (char).
+//
+// The request pointer: VarnInterface takes it as void*, and the plug-in turns it back into a pointer to the
+// class the selector names (VarnValues.h: an OpenFileRequest for selector 5, a HostAudioFormat for 6 and 13,
+// ...). So the host must pass the address of that class's subobject: convert its own object to a pointer to the
+// request class first, then to void* (requestPointer below does both). A pointer to a class derived from it
+// turned into void* directly is the address of the whole object, which is another address wherever the request
+// class is not the object's first base.
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +33,10 @@ class PlugInInfoRequest {
                                std::int32_t b) = 0;
   virtual void addExportFormat(const char16_t* formatName, std::int32_t a, const AsciiList& extensions,
                                std::int32_t b) = 0;
+  // The module's version ("1.4.0"), ASCII; called last, and only when the host passed
+  // kDescribeWithModuleVersion as selector 0's parameter: a request class built from a header without this
+  // operation has no entry for it in its table. The default ignores it.
+  virtual void setModuleVersion(const char* version) { static_cast<void>(version); }
 
  protected:
   ~PlugInInfoRequest() = default;
@@ -191,5 +202,17 @@ class Selector9Request;
 
 }  // namespace varnapi
 
-// The one exported entry: selector 0–19, a 64-bit parameter (a file handle where one is needed) and a request.
+// The one exported entry: selector 0–19, a 64-bit parameter (a file handle where one is needed) and a request
+// (see the request pointer above). A host finds it by this name: dlsym(module, kVarnInterfaceSymbol).
 extern "C" using VarnInterfaceFn = std::int32_t(std::uint32_t selector, std::uint64_t parameter, void* request);
+inline constexpr char kVarnInterfaceSymbol[] = "VarnInterface";
+
+namespace varnapi {
+
+// The request argument for VarnInterface: requestPointer<OpenFileRequest>(&myOpenRequest).
+template <typename RequestClass>
+void* requestPointer(RequestClass* request) {
+  return request;
+}
+
+}  // namespace varnapi

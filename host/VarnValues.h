@@ -34,6 +34,12 @@ enum Selector : std::uint32_t {
   kSelectorLast = kSelectorFinishWriting,
 };
 
+// ---- selector 0's parameter: 0 asks for the description alone, as every host built before module versions
+// does; kDescribeWithModuleVersion also asks for the module's version, through PlugInInfoRequest's
+// setModuleVersion (VarnRequests.h), called after the rest of the description.
+inline constexpr std::uint64_t kDescribeOnly = 0;
+inline constexpr std::uint64_t kDescribeWithModuleVersion = 1;
+
 // ---- result codes of VarnInterface
 inline constexpr std::int32_t kResultOk = 0;
 inline constexpr std::int32_t kResultFailed = -1;  // any message has gone to the message sink

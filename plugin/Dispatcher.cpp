@@ -28,12 +28,14 @@ WaveFileWrapper* handleOf(std::uint64_t parameter) { return WaveFileWrapper::fro
 
 // Indexed by selector, every selector up to the last in order.
 constexpr std::array<SelectorRow, kSelectorLast + 1> kSelectors{{
-    // kSelectorDescribePlugIn: self-description, without a sink.
+    // kSelectorDescribePlugIn: self-description, without a sink; the module's version after it when asked.
     {true, false, kResultBadArgument,
-     [](VarnWavInterface& p, std::uint64_t, void* r) {
+     [](VarnWavInterface& p, std::uint64_t parameter, void* r) {
        auto* request = static_cast<PlugInInfoRequest*>(r);
        request->setInterfaceVersion(1, 2);
-       return p.describePlugIn(request);
+       const std::int32_t result = p.describePlugIn(request);
+       if (result == kResultOk && parameter == kDescribeWithModuleVersion) reportModuleVersion(*request);
+       return result;
      }},
     // kSelector1 (answered with 0) and kSelectorShutDown: the request may be null and is not passed.
     {false, false, kResultBadArgument, [](VarnWavInterface& p, std::uint64_t, void*) { return p.onSelector1(); }},

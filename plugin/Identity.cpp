@@ -1,3 +1,7 @@
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "Common/Module/Module.h"
 #include "plugin/LocalizedText.h"
 #include "plugin/VarnWavInterface.h"
@@ -19,6 +23,13 @@ std::int32_t VarnWavInterface::describePlugIn(varnapi::PlugInInfoRequest* reques
   request->addImportFormat(formatName.c_str(), 0, extensions, 0);
   request->addExportFormat(formatName.c_str(), 0, extensions, 0);
   return kResultOk;
+}
+
+void reportModuleVersion(varnapi::PlugInInfoRequest& request) {
+  const std::optional<std::string_view> version = getResourceManager()->FindResource("VERSION", "VERSION");
+  if (!version) return;
+  const std::string text(*version);  // the resource's bytes carry no terminating NUL
+  request.setModuleVersion(text.c_str());
 }
 
 std::int32_t VarnWavInterface::onSelector1() { return kResultOk; }

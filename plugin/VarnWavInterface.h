@@ -14,6 +14,10 @@ namespace varn {
 
 using handles::WaveFileWrapper;
 
+// The module's version, from its "VERSION" resource, to a host that asked for it on selector 0; nothing when
+// the module holds no version. After describePlugIn, which started the module.
+void reportModuleVersion(varnapi::PlugInInfoRequest& request);
+
 // The WAV plug-in. One object lives for one VarnInterface call; its only state is the message sink.
 class VarnWavInterface : public VarnPrivateInterfaceTemplate<WaveFileWrapper, WaveFileWrapper> {
  public:

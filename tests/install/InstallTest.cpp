@@ -84,8 +84,8 @@ class InstallTree : public testing::Test {
     const CommandResult made = runCommand("make -s -C " + shellQuote(kSource) + " install BUILD=" + shellQuote(kBuild) +
                                           " PREFIX=/opt/varn DESTDIR=" + shellQuote(scratch.path("dest").string()));
     ASSERT_EQ(made.status, 0) << made.out << made.err;
-    const CommandResult installed =
-        runCommand("cmake --install " + shellQuote(kBuild) + " --prefix " + shellQuote(scratch.path("cmake").string()));
+    const CommandResult installed = runCommand("DESTDIR=" + shellQuote(scratch.path("cmake").string()) +
+                                               " cmake --install " + shellQuote(kBuild) + " --prefix /opt/varn");
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
     // Moved away from where it was installed: nothing may still point at the install prefix.
     fs::rename(scratch.path("dest") / "opt" / "varn", scratch.path("moved"));
@@ -98,7 +98,7 @@ class InstallTree : public testing::Test {
 
 TEST_F(InstallTree, MakeAndCmakeInstallTheSameFilesInTheirPlaces) {
   const auto fromMake = treeOf(tree);
-  const auto fromCmake = treeOf(scratch.path("cmake"));
+  const auto fromCmake = treeOf(scratch.path("cmake") / "opt" / "varn");
   std::vector<std::string> expected = kInstalledFiles;
   for (const std::string& library : kShippedLibraries) expected.push_back("lib/varnwav/" + library);
   std::sort(expected.begin(), expected.end());
@@ -157,22 +157,51 @@ TEST_F(InstallTree, AHostBuildsAgainstTheInstalledApiWithCmakeAndPkgConfig) {
   const CommandResult built = runCommand("cmake --build " + shellQuote(build));
   ASSERT_EQ(built.status, 0) << built.out << built.err;
 
-  const std::string pkg = "PKG_CONFIG_PATH=" + shellQuote((tree / "lib" / "pkgconfig").string()) + " pkg-config ";
-  const CommandResult version = runCommand(pkg + "--modversion varnwav");
-  EXPECT_EQ(version.out, kVersion + "\n") << version.err;
-  const std::string program = scratch.path("consumer-pkg-config").string();
-  const CommandResult compiled =
-      runCommand("c++ -std=c++17 -o " + shellQuote(program) + " " + shellQuote(consumer + "/consumer.cpp") + " $(" +
-                 pkg + "--cflags varnwav) -DVARNWAV_MODULE_PATH=\\\"$(" + pkg + "--variable=module varnwav)\\\" $(" +
-                 pkg + "--libs varnwav)");
-  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  // The .pc names the prefix it was installed with, as pkg-config expects.
+  const std::string pc = slurp(tree / "lib" / "pkgconfig" / "varnwav.pc");
+  EXPECT_NE(pc.find("prefix=/opt/varn\nincludedir=${prefix}/include\n"), std::string::npos) << pc;
+  // The moved tree answers with --define-prefix, and a tree under a sysroot with PKG_CONFIG_SYSROOT_DIR.
+  const fs::path sysroot = scratch.path("sysroot");
+  fs::create_directories(sysroot / "opt");
+  fs::copy(tree, sysroot / "opt" / "varn", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  struct PkgConfigCase {
+    const char* name;
+    std::string pkg;
+    fs::path root;  // where the headers and the module are found
+  };
+  const PkgConfigCase cases[] = {
+      {"moved", "PKG_CONFIG_PATH=" + shellQuote((tree / "lib" / "pkgconfig").string()) + " pkg-config --define-prefix ",
+       tree},
+      {"sysroot",
+       "PKG_CONFIG_SYSROOT_DIR=" + shellQuote(sysroot.string()) + " PKG_CONFIG_LIBDIR=" +
+           shellQuote((sysroot / "opt" / "varn" / "lib" / "pkgconfig").string()) + " pkg-config ",
+       sysroot / "opt" / "varn"},
+  };
+  std::vector<std::string> hosts = {build + "/consumer"};
+  for (const PkgConfigCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult version = runCommand(c.pkg + "--modversion varnwav");
+    EXPECT_EQ(version.out, kVersion + "\n") << version.err;
+    const CommandResult cflags = runCommand(c.pkg + "--cflags varnwav");
+    EXPECT_EQ(cflags.out, "-I" + (c.root / "include").string() + " \n") << cflags.err;
+    const CommandResult module = runCommand(c.pkg + "--variable=module varnwav");
+    EXPECT_EQ(module.out, (c.root / "lib" / "varnwav" / "VarnWav.varn").string() + "\n") << module.err;
+    const std::string program = scratch.path(std::string("consumer-pkg-config-") + c.name).string();
+    const CommandResult compiled =
+        runCommand("c++ -std=c++17 -o " + shellQuote(program) + " " + shellQuote(consumer + "/consumer.cpp") + " $(" +
+                   c.pkg + "--cflags varnwav) -DVARNWAV_MODULE_PATH=\\\"$(" + c.pkg +
+                   "--variable=module varnwav)\\\" $(" + c.pkg + "--libs varnwav)");
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    hosts.push_back(program);
+  }
 
-  for (const std::string& host : {build + "/consumer", program}) {
+  for (const std::string& host : hosts) {
     const CommandResult ran = runClean(shellQuote(host));
     EXPECT_EQ(ran.status, 0) << host << ": " << ran.err;
     EXPECT_NE(ran.out.find("identifier " + kIdentifier + "\n"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("import Wave PCM wav bwf\n"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("results 0 0\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("version " + kVersion + "\n"), std::string::npos) << ran.out;
   }
 }
 

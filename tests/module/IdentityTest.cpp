@@ -7,6 +7,7 @@
 
 #include "ModuleFixture.h"
 #include "TestFiles.h"
+#include "VarnValues.h"
 #include "krui/ImageProvider.h"
 #include "tovcore/Error.h"
 #include "tovui/ResourceManager.h"
@@ -36,6 +37,23 @@ TEST_F(Identity, DescribesItselfInOrder) {
                            "request.addImportFormat(Wave PCM, 0, [wav,bwf], 0)",
                            "request.addExportFormat(Wave PCM, 0, [wav,bwf], 0)",
                        }));
+  EXPECT_EQ(call(2, 0, nullptr), 0);
+}
+
+// A host that asks for the module's version on selector 0 gets it last, from the module's version resource; one
+// that passes 0 (every host built before the version) sees the calls above and nothing more.
+TEST_F(Identity, TellsItsVersionWhenAskedOnSelector0) {
+  varnhost::HostPlugInInfo info(&log);
+  EXPECT_EQ(call(0, varnapi::kDescribeWithModuleVersion, varnapi::requestPointer<varnapi::PlugInInfoRequest>(&info)),
+            0);
+  ASSERT_EQ(log.calls.size(), 5u);
+  EXPECT_EQ(log.calls.back(), "request.setModuleVersion(" VARNWAV_VERSION ")");
+  EXPECT_EQ(info.moduleVersion, VARNWAV_VERSION);
+  EXPECT_EQ(call(2, 0, nullptr), 0);
+  // Any other parameter asks for nothing more.
+  log.calls.clear();
+  EXPECT_EQ(call(0, 2, &info), 0);
+  EXPECT_EQ(log.calls.size(), 4u);
   EXPECT_EQ(call(2, 0, nullptr), 0);
 }
 

@@ -74,6 +74,10 @@ void HostPlugInInfo::addImportFormat(const char16_t* name, std::int32_t a, const
   record("addImportFormat", utf8(name) + ", " + num(a) + ", " + extensionList(ext) + ", " + num(b));
   importFormats.push_back({name == nullptr ? u"" : name, copyList(ext)});
 }
+void HostPlugInInfo::setModuleVersion(const char* text) {
+  record("setModuleVersion", str(text));
+  moduleVersion = str(text);
+}
 void HostPlugInInfo::addExportFormat(const char16_t* name, std::int32_t a, const varnapi::AsciiList& ext,
                                      std::int32_t b) {
   record("addExportFormat", utf8(name) + ", " + num(a) + ", " + extensionList(ext) + ", " + num(b));

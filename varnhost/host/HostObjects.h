@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,6 +50,7 @@ class HostPlugInInfo : public varnapi::PlugInInfoRequest, public Recorder {
   void setIdentity(const char* id, const char16_t* name) override;
   void addImportFormat(const char16_t* name, std::int32_t a, const varnapi::AsciiList& ext, std::int32_t b) override;
   void addExportFormat(const char16_t* name, std::int32_t a, const varnapi::AsciiList& ext, std::int32_t b) override;
+  void setModuleVersion(const char* text) override;
 
   struct Format {
     std::u16string name;
@@ -59,6 +61,7 @@ class HostPlugInInfo : public varnapi::PlugInInfoRequest, public Recorder {
   std::u16string displayName;
   std::vector<Format> importFormats;
   std::vector<Format> exportFormats;
+  std::optional<std::string> moduleVersion;  // when asked for and given
 };
 
 // One metadata block as the host keeps it.

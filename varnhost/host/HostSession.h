@@ -21,8 +21,8 @@ class HostSession {
     return module_.call(selector, parameter, request);
   }
   const HostPlugInInfo& info() const { return info_; }
-  // The version resource the module embeds, if it has one.
-  std::optional<std::string> moduleVersion() const;
+  // The module's version, as it answered selector 0, if it has one.
+  const std::optional<std::string>& moduleVersion() const { return info_.moduleVersion; }
   HostMessageSink& sink() { return sink_; }
 
  private:

@@ -11,10 +11,10 @@ namespace varnhost {
 PluginModule::PluginModule(const std::string& path) : path_(path) {
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) throw ModuleLoadError(std::string("cannot load plug-in: ") + dlerror());
-  entry_ = reinterpret_cast<VarnInterfaceFn*>(dlsym(handle_, "VarnInterface"));
+  entry_ = reinterpret_cast<VarnInterfaceFn*>(dlsym(handle_, kVarnInterfaceSymbol));
   if (entry_ == nullptr) {
     dlclose(handle_);
-    throw ModuleLoadError("the module " + path + " exports no VarnInterface");
+    throw ModuleLoadError("the module " + path + " exports no " + kVarnInterfaceSymbol);
   }
 }
 

@@ -1,5 +1,6 @@
-// The smallest host: loads the installed module, asks it to describe itself, stops it again, and prints the
-// identity and the file formats it offers. Built by the install tests with CMake and with pkg-config.
+// The smallest host: loads the installed module, asks it to describe itself with its version, stops it again,
+// and prints the identity, the version and the file formats it offers. Built by the install tests with CMake
+// (at C++14, which VarnWav::api raises to the standard its headers need) and with pkg-config.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -31,6 +32,7 @@ class Describe final : public varnapi::PlugInInfoRequest {
                        std::int32_t) override {
     print("export", name, extensions);
   }
+  void setModuleVersion(const char* version) override { std::printf("version %s\n", version); }
 
  private:
   static void print(const char* what, const char16_t* name, const varnapi::AsciiList& extensions) {
@@ -49,13 +51,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "consumer: %s\n", dlerror());
     return 1;
   }
-  auto* entry = reinterpret_cast<VarnInterfaceFn*>(dlsym(module, "VarnInterface"));
+  auto* entry = reinterpret_cast<VarnInterfaceFn*>(dlsym(module, kVarnInterfaceSymbol));
   if (entry == nullptr) {
-    std::fprintf(stderr, "consumer: no VarnInterface in %s\n", path);
+    std::fprintf(stderr, "consumer: no %s in %s\n", kVarnInterfaceSymbol, path);
     return 1;
   }
   Describe request;
-  const std::int32_t described = entry(varnapi::kSelectorDescribePlugIn, 0, &request);
+  const std::int32_t described = entry(varnapi::kSelectorDescribePlugIn, varnapi::kDescribeWithModuleVersion,
+                                       varnapi::requestPointer<varnapi::PlugInInfoRequest>(&request));
   const std::int32_t stopped = entry(varnapi::kSelectorShutDown, 0, nullptr);
   std::printf("results %d %d\n", described, stopped);
   dlclose(module);
