@@ -131,7 +131,7 @@ TEST(UnknownCommand, IsNamedWithTheListOfCommands) {
     const CommandResult run = varnhost(arguments);
     EXPECT_EQ(run.status, 2) << arguments;
     EXPECT_NE(run.err.find("unknown command 'frob'; the commands are: blocks, convert, decode, describe, encode, "
-                           "export-info, info, settings, stats, tone"),
+                           "export-info, info, settings, stats, tone, waveform"),
               std::string::npos)
         << run.err;
   }
