@@ -334,14 +334,19 @@ TEST_F(ExportReplace, TheNextExportRemovesTemporaryFilesOfProcessesThatAreGone) 
                                       ".song.wav." + gone + ".0123abcd.tmp.keep", ".song.wav.0123abcd.tmp"};
   const std::set<std::string> go = {".song.wav." + gone + ".0123abcd.tmp", ".song.wav." + gone + ".ffffffff.tmp"};
   const auto path = scratch.path("song.wav");
-  writeFile(path, kOldContent);
-  for (const std::set<std::string>* names : {&stay, &go}) {
-    for (const std::string& name : *names) writeFile(scratch.path(name), kOldContent);
+  // The file the killed export was to replace may be there still, or gone since.
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "onto the old file" : "the old file gone");
+    if (replaced) writeFile(path, kOldContent);
+    for (const std::set<std::string>* names : {&stay, &go}) {
+      for (const std::string& name : *names) writeFile(scratch.path(name), kOldContent);
+    }
+    ASSERT_EQ(finish(started(path)), 0) << messages();
+    std::set<std::string> expected = stay;
+    expected.insert("song.wav");
+    EXPECT_EQ(namesIn(scratch.dir()), expected);
+    fs::remove(path);
   }
-  ASSERT_EQ(finish(started(path)), 0) << messages();
-  std::set<std::string> expected = stay;
-  expected.insert("song.wav");
-  EXPECT_EQ(namesIn(scratch.dir()), expected);
 }
 
 // A folder whose own path is near PATH_MAX: the temporary file's name is longer than the file's, so it is made

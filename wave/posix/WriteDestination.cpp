@@ -217,6 +217,7 @@ WaveResult<> WriteDestination::Native::prepareIn(const std::string& path) {
     const std::optional<struct stat> found = lookAt(folder.get(), name);
     if (!found) {
       if (errno != ENOENT) return waveError(kWaveCreateFailed);
+      removeStaleTemporaries();
       // Nothing there: made exclusively, so that two exports never write into one file; if one appeared
       // meanwhile, it is looked at again and replaced.
       written =
