@@ -13,7 +13,7 @@ DESTDIR    ?=
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
   libcli11-dev nlohmann-json3-dev libpugixml-dev libfltk1.3-dev \
   sox ffmpeg sndfile-programs xvfb xdotool x11-apps imagemagick tmux hyperfine python3 time \
-  pkgconf dpkg-dev clang-format libebur128-dev libcairo2-dev mediainfo
+  pkgconf dpkg-dev clang-format libebur128-dev libcairo2-dev mediainfo lintian
 # Replacing a file: its access list (setfacl, getfacl) and the loop-mounted XFS image of the power-cut test.
 DEB_PACKAGES += acl xfsprogs
 
@@ -71,13 +71,13 @@ BENCH_RUNS ?= 5
 bench: deps build
 	BENCH_SIZE=$(BENCH_SIZE) BENCH_RUNS=$(BENCH_RUNS) ./bench/run-bench $(BUILD)
 
-# The same tree as `cmake --install`: bin/, lib/varnwav/, include/varnwav/, lib/cmake/, lib/pkgconfig/, share/.
+# The same tree as `cmake --install`: bin/, lib/varnwav/, include/varnwav/, lib/cmake/, share/pkgconfig/, share/.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# A Debian package of that tree under /usr, in $(BUILD)/packages/.
+# The Debian packages varnwav and varnwav-dev of that tree under /usr, in $(BUILD)/packages/; lintian passes them.
 package: build
-	cd $(BUILD) && cpack -G DEB
+	./dist/debian/make-packages $(BUILD)
 
 # The C++ sources under version control, in the style of .clang-format (Debian's clang-format 14).
 CLANG_FORMAT ?= clang-format-14

@@ -1,4 +1,4 @@
-# What `make install` / `cmake --install` put under the prefix, and the Debian package CPack makes of it.
+# What `make install` / `cmake --install` put under the prefix (and dist/debian/make-packages packages).
 # The layout is the build tree's own (bin/, lib/varnwav/), so the binaries' $ORIGIN-relative RUNPATHs hold in
 # both without a rewrite at install time.
 include(CMakePackageConfigHelpers)
@@ -36,7 +36,8 @@ install(CODE "
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
   configure_file(\"${PROJECT_SOURCE_DIR}/dist/varnwav.pc.in\" \"${PROJECT_BINARY_DIR}/dist/varnwav.pc\" @ONLY)
 ")
-install(FILES ${PROJECT_BINARY_DIR}/dist/varnwav.pc DESTINATION lib/pkgconfig)
+# Its content is the same on every architecture (headers, and the module in lib/varnwav/): share/pkgconfig.
+install(FILES ${PROJECT_BINARY_DIR}/dist/varnwav.pc DESTINATION share/pkgconfig)
 
 install(FILES ${PROJECT_SOURCE_DIR}/dist/varnhost.1 DESTINATION share/man/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/dist/varnhost.bash-completion DESTINATION share/bash-completion/completions
@@ -44,19 +45,5 @@ install(FILES ${PROJECT_SOURCE_DIR}/dist/varnhost.bash-completion DESTINATION sh
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${VARNWAV_DOC_SUBDIR})
 
-# make package: a Debian package of the same tree under /usr.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME varnwav)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_VENDOR "VarnWav developers")
-set(CPACK_PACKAGE_CONTACT "VarnWav developers <varnwav@localhost>")
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-# The dependencies are what dpkg-shlibdeps finds the binaries need; our own libraries come with the package.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${VARNWAV_LIB_OUTPUT_DIR})
-include(CPack)
+# make package: the Debian packages varnwav and varnwav-dev of the same tree under /usr, by
+# dist/debian/make-packages (dpkg-deb, dpkg-shlibdeps).

@@ -20,6 +20,11 @@ function(varn_platform_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/host)
   varn_warnings(${name})
   varn_shipped_library(${name})
+  if(UNIX)
+    # Every shared library names libc and what else it is linked with, also one that calls none of it, as
+    # Debian's tools expect of a library; every symbol it uses is resolved at link time.
+    target_link_options(${name} PRIVATE LINKER:--no-as-needed LINKER:-z,defs)
+  endif()
 endfunction()
 
 # A library that ships in lib/varnwav/: built there, and finding its neighbours through $ORIGIN.

@@ -55,7 +55,7 @@ const std::vector<std::string> kInstalledFiles = {
     "include/varnwav/VarnValues.h",
     "lib/cmake/VarnWav/VarnWavConfig.cmake",
     "lib/cmake/VarnWav/VarnWavConfigVersion.cmake",
-    "lib/pkgconfig/varnwav.pc",
+    "share/pkgconfig/varnwav.pc",
     "share/man/man1/varnhost.1",
     "share/bash-completion/completions/varnhost",
     "share/doc/varnwav/README.md",
@@ -158,7 +158,7 @@ TEST_F(InstallTree, AHostBuildsAgainstTheInstalledApiWithCmakeAndPkgConfig) {
   ASSERT_EQ(built.status, 0) << built.out << built.err;
 
   // The .pc names the prefix it was installed with, as pkg-config expects.
-  const std::string pc = slurp(tree / "lib" / "pkgconfig" / "varnwav.pc");
+  const std::string pc = slurp(tree / "share" / "pkgconfig" / "varnwav.pc");
   EXPECT_NE(pc.find("prefix=/opt/varn\nincludedir=${prefix}/include\n"), std::string::npos) << pc;
   // The moved tree answers with --define-prefix, and a tree under a sysroot with PKG_CONFIG_SYSROOT_DIR.
   const fs::path sysroot = scratch.path("sysroot");
@@ -170,11 +170,11 @@ TEST_F(InstallTree, AHostBuildsAgainstTheInstalledApiWithCmakeAndPkgConfig) {
     fs::path root;  // where the headers and the module are found
   };
   const PkgConfigCase cases[] = {
-      {"moved", "PKG_CONFIG_PATH=" + shellQuote((tree / "lib" / "pkgconfig").string()) + " pkg-config --define-prefix ",
-       tree},
+      {"moved",
+       "PKG_CONFIG_PATH=" + shellQuote((tree / "share" / "pkgconfig").string()) + " pkg-config --define-prefix ", tree},
       {"sysroot",
        "PKG_CONFIG_SYSROOT_DIR=" + shellQuote(sysroot.string()) + " PKG_CONFIG_LIBDIR=" +
-           shellQuote((sysroot / "opt" / "varn" / "lib" / "pkgconfig").string()) + " pkg-config ",
+           shellQuote((sysroot / "opt" / "varn" / "share" / "pkgconfig").string()) + " pkg-config ",
        sysroot / "opt" / "varn"},
   };
   std::vector<std::string> hosts = {build + "/consumer"};
@@ -294,28 +294,56 @@ TEST_F(InstallTree, CompletionAndManPageKnowEveryCommandAndOption) {
   EXPECT_EQ(rendered.err, "") << "groff's warnings on the man page";
 }
 
-// The Debian package as a fresh machine installs it: dpkg into a root of its own with an empty package
-// database; the libraries it depends on are the system's own, each an installed Debian package here.
-TEST(DebianPackage, InstallsIntoAScratchRootAndRuns) {
+// The Debian packages as a fresh machine installs them: dpkg into a root of its own with an empty package
+// database; the libraries they depend on are the system's own, each an installed Debian package here. lintian
+// passes both without an error or a warning (overrides say why where one is justified).
+TEST(DebianPackage, InstallsIntoAScratchRootRunsAndPassesLintian) {
   requireTool("dpkg-deb");
   requireTool("dpkg-shlibdeps");
+  requireTool("lintian");
   ScratchDir scratch;
   const CommandResult made = runCommand("make -s -C " + shellQuote(kSource) + " package BUILD=" + shellQuote(kBuild));
   ASSERT_EQ(made.status, 0) << made.out << made.err;
-  const fs::path deb = fs::path(kBuild) / "packages" / ("varnwav_" + kVersion + "_amd64.deb");
+  const std::string full = kVersion + "-1";
+  const fs::path deb = fs::path(kBuild) / "packages" / ("varnwav_" + full + "_amd64.deb");
+  const fs::path dev = fs::path(kBuild) / "packages" / ("varnwav-dev_" + full + "_amd64.deb");
   ASSERT_TRUE(fs::exists(deb)) << deb;
+  ASSERT_TRUE(fs::exists(dev)) << dev;
+
+  const CommandResult lint =
+      runCommand("lintian --fail-on error,warning " + shellQuote(deb.string()) + " " + shellQuote(dev.string()));
+  EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+  EXPECT_EQ(lint.out, "") << "lintian's tags";
 
   const fs::path root = scratch.path("root");
   fs::create_directories(root / "var" / "lib" / "dpkg" / "info");
   fs::create_directories(root / "var" / "lib" / "dpkg" / "updates");
   writeFile(root / "var" / "lib" / "dpkg" / "status", {});
-  const CommandResult installed =
-      runCommand("dpkg --root=" + shellQuote(root.string()) + " --force-depends --force-script-chrootless --install " +
-                 shellQuote(deb.string()));
+  const std::string dpkg = "dpkg --root=" + shellQuote(root.string()) + " --force-depends --force-script-chrootless ";
+  CommandResult installed = runCommand(dpkg + "--install " + shellQuote(deb.string()));
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   expectTreeRuns(root / "usr" / "bin" / "varnhost", scratch.dir());
+  EXPECT_TRUE(fs::exists(root / "usr" / "share" / "doc" / "varnwav" / "changelog.gz"));
+  EXPECT_TRUE(fs::exists(root / "usr" / "share" / "man" / "man1" / "varnhost.1.gz"));
+  // The development files come with varnwav-dev only.
+  EXPECT_FALSE(fs::exists(root / "usr" / "include" / "varnwav"));
+  EXPECT_FALSE(fs::exists(root / "usr" / "lib" / "cmake" / "VarnWav"));
+  installed = runCommand(dpkg + "--install " + shellQuote(dev.string()));
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  EXPECT_TRUE(fs::exists(root / "usr" / "include" / "varnwav" / "VarnRequests.h"));
   EXPECT_TRUE(fs::exists(root / "usr" / "lib" / "cmake" / "VarnWav" / "VarnWavConfig.cmake"));
-  EXPECT_TRUE(fs::exists(root / "usr" / "share" / "doc" / "varnwav" / "CHANGELOG.md"));
+  const std::string pc = slurp(root / "usr" / "share" / "pkgconfig" / "varnwav.pc");
+  EXPECT_EQ(pc.rfind("prefix=/usr\n", 0), 0u) << pc;
+  for (const char* package : {"varnwav", "varnwav-dev"}) {
+    const fs::path docs = root / "usr" / "share" / "doc" / package;
+    EXPECT_EQ(slurp(docs / "copyright")
+                  .rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/", 0),
+              0u)
+        << package;
+    EXPECT_TRUE(fs::exists(docs / "changelog.Debian.gz")) << package;
+  }
+  const CommandResult devDepends = runCommand("dpkg-deb -f " + shellQuote(dev.string()) + " Depends");
+  EXPECT_EQ(devDepends.out, "varnwav (= " + full + ")\n");
 
   const CommandResult depends = runCommand("dpkg-deb -f " + shellQuote(deb.string()) + " Depends");
   ASSERT_EQ(depends.status, 0) << depends.err;
