@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -43,7 +44,8 @@ std::map<std::string, std::vector<double>> soxStats(const std::filesystem::path&
   return rows;
 }
 
-// FFmpeg's ebur128 summary: I (LUFS), LRA (LU) and the true peak (dBFS as it labels it).
+// FFmpeg's ebur128 summary: I (LUFS), LRA (LU) and the true peak (dBFS as it labels it), the first of each
+// after "Summary:".
 std::map<std::string, double> ffmpegLoudness(const std::filesystem::path& path) {
   const CommandResult run = runCommand("ffmpeg -nostdin -nostats -hide_banner -i " + q(path) +
                                        " -filter_complex ebur128=peak=true -f null -");
@@ -88,18 +90,44 @@ TEST(Stats, LoudnessAndTruePeakAgreeWithFfmpegsEbur128) {
   requireTool("sox");
   requireTool("ffmpeg");
   ScratchDir scratch;
-  // Louder then quieter pink noise: a loudness range of about 12 LU.
-  make("sox -n -r 48000 -c 2 " + q(scratch.path("a.wav")) + " synth 8 pinknoise gain -20");
-  make("sox -n -r 48000 -c 2 " + q(scratch.path("b.wav")) + " synth 8 pinknoise gain -32");
-  const auto path = scratch.path("c.wav");
-  make("sox " + q(scratch.path("a.wav")) + ' ' + q(scratch.path("b.wav")) + ' ' + q(path));
-  const nlohmann::json overall = statsOf(path)["overall"];
-  const auto ffmpeg = ffmpegLoudness(path);
-  // FFmpeg prints one decimal; its true peak oversamples with its own resampler.
+  // Louder then quieter pink noise (-R: the same noise every run): a loudness range of about 12 LU.
+  make("sox -R -n -r 48000 -c 2 " + q(scratch.path("a.wav")) + " synth 8 pinknoise gain -20");
+  make("sox -R -n -r 48000 -c 2 " + q(scratch.path("b.wav")) + " synth 8 pinknoise gain -32");
+  const auto noise = scratch.path("c.wav");
+  make("sox " + q(scratch.path("a.wav")) + ' ' + q(scratch.path("b.wav")) + ' ' + q(noise));
+  const nlohmann::json overall = statsOf(noise)["overall"];
+  const auto ffmpeg = ffmpegLoudness(noise);
+  // FFmpeg prints one decimal.
   EXPECT_NEAR(overall["integratedLufs"].get<double>(), ffmpeg.at("I"), 0.06);
   EXPECT_NEAR(overall["loudnessRangeLu"].get<double>(), ffmpeg.at("LRA"), 0.3);
-  EXPECT_NEAR(overall["truePeakDbtp"].get<double>(), ffmpeg.at("Peak"), 0.2);
   EXPECT_GE(overall["truePeak"].get<double>(), overall["peak"].get<double>() - 1e-6);
+
+  // A sine at 6 kHz (8 samples a period) shifted by half a sample: every sample misses the crest, which lies
+  // at 0.5 (−6.02 dBTP), 0.69 dB above the highest sample. FFmpeg's oversampling overshoots by about 0.5 dB
+  // there, so it bounds ours loosely; the crest itself bounds it closely.
+  const auto sine = scratch.path("sine.wav");
+  make("sox -n -r 48000 -c 2 " + q(sine) + " synth 3 sine 6000 0 6.25 gain -6.0206");
+  const nlohmann::json crest = statsOf(sine)["overall"];
+  EXPECT_NEAR(crest["peakDbfs"].get<double>(), -6.0206 + 20 * std::log10(std::cos(std::numbers::pi / 8)), 0.01);
+  EXPECT_NEAR(crest["truePeakDbtp"].get<double>(), -6.0206, 0.15);
+  EXPECT_NEAR(crest["truePeakDbtp"].get<double>(), ffmpegLoudness(sine).at("Peak"), 0.75);
+}
+
+TEST(Stats, ATruePeakBetweenTheBlocksOfThePassIsFound) {
+  ScratchDir scratch;
+  // Silence but for two equal samples, the last of one block of the pass (2^18 samples, 131072 stereo frames)
+  // and the first of the next: the crest between them rises well above both, and only a filter that has seen
+  // both samples finds it.
+  constexpr std::size_t kBlockFrames = 131072;
+  std::vector<float> samples(2 * 3 * kBlockFrames, 0.0f);
+  samples[2 * (kBlockFrames - 1)] = 0.5f;
+  samples[2 * kBlockFrames] = 0.5f;
+  writeFloats(scratch.path("in.f32"), samples);
+  const auto path = scratch.path("pair.wav");
+  ASSERT_EQ(varnhost("encode " + q(scratch.path("in.f32")) + ' ' + q(path) + " --rate 48000 --channels 2").status, 0);
+  const nlohmann::json first = statsOf(path)["perChannel"][0];
+  EXPECT_FLOAT_EQ(first["peak"].get<float>(), 0.5f);
+  EXPECT_GT(first["truePeak"].get<double>(), 0.55) << first;
 }
 
 TEST(Stats, CountsSamplesAtOrBeyondFullScaleAndKeepsSilenceFinite) {

@@ -56,7 +56,8 @@ std::filesystem::path knownSignal(const ScratchDir& scratch) {
   samples[2 * 1705 + 1] = -1.0f;
   writeFloats(scratch.path("in.f32"), samples);
   const auto wav = scratch.path("known.wav");
-  const CommandResult made = varnhost("encode " + q(scratch.path("in.f32")) + ' ' + q(wav) + " --rate 1000 --channels 2");
+  const CommandResult made =
+      varnhost("encode " + q(scratch.path("in.f32")) + ' ' + q(wav) + " --rate 1000 --channels 2");
   EXPECT_EQ(made.status, 0) << made.err;
   return wav;
 }
@@ -64,7 +65,8 @@ std::filesystem::path knownSignal(const ScratchDir& scratch) {
 TEST(Waveform, ThePeaksAreWhereTheSignalPutsThem) {
   ScratchDir scratch;
   const auto png = scratch.path("w.png");
-  const CommandResult run = varnhost("waveform " + q(knownSignal(scratch)) + ' ' + q(png) + " --width 200 --height 220");
+  const CommandResult run =
+      varnhost("waveform " + q(knownSignal(scratch)) + ' ' + q(png) + " --width 200 --height 220");
   ASSERT_EQ(run.status, 0) << run.err;
   const Pixels pixels(png);
   ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 3);

@@ -29,7 +29,8 @@ std::optional<channel> weightingOf(std::uint32_t label) {
 
 Loudness::Loudness(std::int64_t channels, std::uint32_t sampleRate, const std::vector<std::uint32_t>& labels)
     : state_(ebur128_init(static_cast<unsigned>(channels), sampleRate,
-                          EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM)) {
+                          EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_HISTOGRAM)),
+      channels_(channels) {
   if (state_ == nullptr) {
     throw std::runtime_error("libebur128 cannot measure " + std::to_string(channels) + " channels at " +
                              std::to_string(sampleRate) + " Hz");
@@ -41,12 +42,18 @@ Loudness::Loudness(std::int64_t channels, std::uint32_t sampleRate, const std::v
   }
 }
 
-Loudness::~Loudness() { ebur128_destroy(&state_); }
+Loudness::~Loudness() {
+  thread_.finish();
+  ebur128_destroy(&state_);
+}
 
 void Loudness::add(const float* interleaved, std::int64_t frames) {
-  if (ebur128_add_frames_float(state_, interleaved, static_cast<std::size_t>(frames)) != EBUR128_SUCCESS) {
-    throw std::runtime_error("libebur128 could not take the samples");
-  }
+  const std::span<const float> block(interleaved, static_cast<std::size_t>(frames * channels_));
+  thread_.give({}, block, [this, frames](const std::vector<float>& samples) {
+    if (ebur128_add_frames_float(state_, samples.data(), static_cast<std::size_t>(frames)) != EBUR128_SUCCESS) {
+      throw std::runtime_error("libebur128 could not take the samples");
+    }
+  });
 }
 
 std::optional<double> Loudness::integrated() const {
@@ -58,12 +65,6 @@ std::optional<double> Loudness::integrated() const {
 std::optional<double> Loudness::range() const {
   double value = 0;
   if (ebur128_loudness_range(state_, &value) != EBUR128_SUCCESS || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-double Loudness::truePeak(std::int64_t channel) const {
-  double value = 0;
-  ebur128_true_peak(state_, static_cast<unsigned>(channel), &value);
   return value;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// EBU R128 loudness through libebur128: integrated loudness, loudness range and true peak, fed block by block.
-// Its histogram mode keeps the memory constant whatever the length of the file.
+// EBU R128 loudness through libebur128: integrated loudness and loudness range, fed block by block on a thread
+// of its own (the K-weighting filter runs in order, so one thread is all it can use). Its histogram mode keeps
+// the memory constant whatever the length of the file. The true peak is TruePeaks' work.
 #include <ebur128.h>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "BlockThread.h"
 
 namespace varnhost {
 
@@ -17,17 +20,20 @@ class Loudness {
   Loudness(const Loudness&) = delete;
   Loudness& operator=(const Loudness&) = delete;
 
+  // The next frames, interleaved; copied, so the caller may reuse its buffer at once.
   void add(const float* interleaved, std::int64_t frames);
+  // Waits until every frame given is measured.
+  void finish() { thread_.finish(); }
 
-  // LUFS; nothing for a signal too short or too quiet to gate.
+  // After finish(). LUFS; nothing for a signal too short or too quiet to gate.
   std::optional<double> integrated() const;
-  // LU; nothing when there is too little to measure.
+  // After finish(). LU; nothing when there is too little to measure.
   std::optional<double> range() const;
-  // Linear, of 4× oversampled samples (libebur128 oversamples less at 96 kHz and above, where it needs less).
-  double truePeak(std::int64_t channel) const;
 
  private:
   ebur128_state* state_;
+  std::int64_t channels_;
+  BlockThread thread_;  // last: its jobs end before the state goes
 };
 
 }  // namespace varnhost

@@ -12,10 +12,7 @@ __extension__ typedef unsigned __int128 Wide;
 }  // namespace
 
 PeakColumns::PeakColumns(std::int64_t channels, std::int64_t frames, std::int32_t width)
-    : channels_(channels),
-      frames_(frames),
-      width_(width),
-      ranges_(static_cast<std::size_t>(channels * width)),
+    : channels_(channels), frames_(frames), width_(width), ranges_(static_cast<std::size_t>(channels * width)),
       filled_(static_cast<std::size_t>(width), false) {}
 
 std::int32_t PeakColumns::columnOf(std::int64_t frame) const {

@@ -23,7 +23,7 @@ constexpr double kTickLength = 4;
 // The least room between two tick labels.
 constexpr double kLabelSpacing = 90;
 // Tick steps in seconds, from a tenth of a second to a day.
-constexpr std::array<double, 18> kTickSteps{0.1, 0.2, 0.5, 1,    2,    5,    10,    15,    30,
+constexpr std::array<double, 18> kTickSteps{0.1, 0.2, 0.5, 1,   2,   5,    10,   15,   30,
                                             60,  120, 300, 600, 900, 1800, 3600, 7200, 86400};
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
@@ -123,8 +123,8 @@ void drawAxis(cairo_t* cr, const WaveformPicture& picture) {
 void draw(cairo_t* cr, const PeakColumns& columns, const WaveformPicture& picture) {
   setColour(cr, kBackground);
   cairo_paint(cr);
-  const double laneHeight =
-      static_cast<double>(picture.height - kAxisHeight) / static_cast<double>(std::max<std::int64_t>(1, columns.channels()));
+  const double laneHeight = static_cast<double>(picture.height - kAxisHeight) /
+                            static_cast<double>(std::max<std::int64_t>(1, columns.channels()));
   // Edges on whole pixels: the columns are exact, and the test can tell where a peak must be.
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   drawLanes(cr, columns, laneHeight);

@@ -26,7 +26,7 @@ struct WaveformPicture {
   std::int32_t width = 0;
   std::int32_t height = 0;
   PictureFormat format = PictureFormat::kPng;
-  double seconds = 0;                // the length of the file, for the axis
+  double seconds = 0;                  // the length of the file, for the axis
   std::vector<std::string> laneNames;  // written at the top left of each lane
 };
 

@@ -8,11 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Command.h"
 #include "analysis/Loudness.h"
 #include "analysis/SampleLevels.h"
+#include "analysis/TruePeaks.h"
 #include "host/FramePass.h"
 #include "host/HostSession.h"
 #include "host/OpenedFile.h"
@@ -24,6 +26,15 @@ namespace varnhost {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The true peak costs several times the loudness (4× oversampling of every channel): enough threads bring it
+// level with the loudness, which runs on one; a few cores stay for the pass and the loudness.
+std::size_t truePeakWorkers() {
+  constexpr std::size_t kMost = 8;
+  constexpr std::size_t kLeftFree = 3;
+  const std::size_t cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores > kLeftFree ? cores - kLeftFree : 1, 1, kMost);
+}
 
 Json optionalJson(const std::optional<double>& value) { return value ? Json(*value) : Json(); }
 
@@ -135,20 +146,23 @@ int stats(const GlobalOptions& options, const std::string& argument, bool json) 
     throw std::runtime_error(input.shown() + ": the plug-in reported " + std::to_string(channels) + " channels at " +
                              std::to_string(file.info().sampleRate) + " Hz");
   }
+  // Three stages beside the pass: the loudness on a thread, the true peak on several, the levels on the pass's.
   SampleLevels levels(channels);
   Loudness loudness(channels, file.info().sampleRate, channelLabels(file));
+  TruePeaks truePeaks(channels, file.info().sampleRate, truePeakWorkers());
   std::string failed;
   const std::int32_t result = passOverFrames(
       file, "stats",
       [&](const float* samples, std::int64_t frames) {
-        levels.add(samples, frames);
         loudness.add(samples, frames);
+        truePeaks.add(samples, frames);
+        levels.add(samples, frames);
       },
       failed);
   if (result != 0) return exitCodeOf(result, "reading " + failed + " of", input.shown());
+  loudness.finish();
 
-  Measured m{levels.channels(), levels.overall(), {}, 0, loudness.integrated(), loudness.range()};
-  for (std::int64_t c = 0; c < channels; ++c) m.truePeaks.push_back(loudness.truePeak(c));
+  Measured m{levels.channels(), levels.overall(), truePeaks.finish(), 0, loudness.integrated(), loudness.range()};
   m.overallTruePeak = *std::max_element(m.truePeaks.begin(), m.truePeaks.end());
   const Json out = statsJson(argument, file, m);
   if (json) {

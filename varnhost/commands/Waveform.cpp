@@ -78,10 +78,13 @@ int waveform(const GlobalOptions& options, const WaveformArgs& args) {
   PeakColumns columns(channels, frames, args.width);
   std::int64_t done = 0;
   std::string failed;
-  const std::int32_t result = passOverFrames(file, "waveform", [&](const float* samples, std::int64_t n) {
-    columns.add(samples, done, n);
-    done += n;
-  }, failed);
+  const std::int32_t result = passOverFrames(
+      file, "waveform",
+      [&](const float* samples, std::int64_t n) {
+        columns.add(samples, done, n);
+        done += n;
+      },
+      failed);
   if (result != 0) return exitCodeOf(result, "reading " + failed + " of", input.shown());
   const double seconds = static_cast<double>(frames) / file.info().sampleRate;
   writeReplacing(args.output, drawWaveform(columns, {args.width, args.height, format, seconds, laneNames(file)}));

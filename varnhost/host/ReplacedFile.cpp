@@ -41,8 +41,7 @@ void writeReplacing(const std::string& path, std::span<const unsigned char> byte
   }
   if (const std::optional<std::string> problem = writeProblem(path, path)) throw FileProblem(*problem);
   const std::filesystem::path target = finalTarget(path);
-  std::string temporary =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX.tmp")).string();
+  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX.tmp")).string();
   const int fd = ::mkstemps(temporary.data(), 4);
   if (fd < 0) throw FileProblem(systemProblem("cannot write", path, errno));
   try {
