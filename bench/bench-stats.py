@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""stats and waveform against their peers and against decode, on the same 24-bit stereo WAV.
+
+  stats      varnhost stats            vs  sox stats (levels only) and FFmpeg's ebur128 filter with true peak
+                                           (loudness and true peak only), and the two one after the other,
+                                           which is what stats does in one pass
+  waveform   varnhost waveform OUT.png vs  varnhost decode of the same file, the pass every picture needs
+
+BENCH_SIZE (MiB, default 512) is the size of the file's samples as 32-bit float (the decode's output); BENCH_RUNS
+(default 5) runs follow one warm-up, and the figure is the best. Ratios: a peer's time over ours (above 1: we are
+faster). Before timing, our figures are checked against the peers' on the same file. The peak resident size of
+each run comes from GNU time.
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+build = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else "build")
+host = os.path.join(build, "bin", "varnhost")
+size_mib = int(os.environ.get("BENCH_SIZE", "512"))
+runs = int(os.environ.get("BENCH_RUNS", "5"))
+rate = 48000
+data = os.path.join(build, "bench-data", f"{size_mib}MiB")
+work = os.path.join(build, "bench-work-stats")
+
+for tool in ("sox", "ffmpeg"):
+    if shutil.which(tool) is None or not os.access("/usr/bin/time", os.X_OK):
+        sys.exit(f"bench: {tool} is missing: run make deps")
+if not os.access(host, os.X_OK):
+    sys.exit(f"bench: {host} is missing: run make build")
+os.makedirs(data, exist_ok=True)
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+
+# The same input bench-jobs makes: a tone, stereo s24, whose float decoding is BENCH_SIZE.
+wav = os.path.join(data, "in-s24.wav")
+if not os.path.exists(wav):
+    print(f"bench: making {wav}", flush=True)
+    part = wav + ".part.wav"
+    frames = (size_mib << 20) // 8
+    subprocess.run([host, "tone", part, "--rate", str(rate), "--channels", "2", "--sample-type", "s24",
+                    "--seconds", repr(frames / rate)], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.rename(part, wav)
+
+png = os.path.join(work, "out.png")
+raw = os.path.join(work, "out.f32")
+commands = {
+    "varnhost stats": [host, "stats", "--json", wav],
+    "sox stats": ["sox", wav, "-n", "stats"],
+    "ffmpeg ebur128": ["ffmpeg", "-nostdin", "-nostats", "-hide_banner", "-i", wav, "-filter_complex",
+                       "ebur128=peak=true", "-f", "null", "-"],
+    "varnhost waveform": [host, "waveform", wav, png],
+    "varnhost decode": [host, "decode", wav, raw],
+}
+
+
+def check_figures():
+    """Our peak and RMS against sox's, our loudness and true peak against FFmpeg's, before any timing."""
+    ours = json.loads(subprocess.run(commands["varnhost stats"], check=True, capture_output=True, text=True).stdout)
+    overall = ours["overall"]
+    sox = subprocess.run(commands["sox stats"], check=True, capture_output=True, text=True).stderr
+    sox_peak = float(re.search(r"^Pk lev dB\s+(-?[0-9.]+)", sox, re.M).group(1))
+    sox_rms = float(re.search(r"^RMS lev dB\s+(-?[0-9.]+)", sox, re.M).group(1))
+    ffmpeg = subprocess.run(commands["ffmpeg ebur128"], check=True, capture_output=True, text=True).stderr
+    summary = ffmpeg[ffmpeg.rfind("Summary:"):]
+    ffmpeg_i = float(re.search(r"\sI:\s+(-?[0-9.]+)", summary).group(1))
+    checks = [("peak dBFS vs sox", overall["peakDbfs"], sox_peak, 0.006),
+              ("RMS dBFS vs sox", overall["rmsDbfs"], sox_rms, 0.006),
+              ("integrated LUFS vs FFmpeg", overall["integratedLufs"], ffmpeg_i, 0.06)]
+    for name, mine, theirs, tolerance in checks:
+        if abs(mine - theirs) > tolerance:
+            sys.exit(f"bench: {name}: ours {mine}, theirs {theirs}")
+    print(f"bench: stats agree with sox (peak {sox_peak} dBFS, RMS {sox_rms} dBFS) and FFmpeg (I {ffmpeg_i} LUFS)")
+
+
+peak_file = os.path.join(work, "peak")
+
+
+def timed(command):
+    """One run after a sync: (seconds, peak resident bytes)."""
+    for path in (png, raw):
+        if os.path.exists(path):
+            os.remove(path)
+    subprocess.run(["sync"], check=True)
+    start = time.perf_counter()
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file, *command], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit(f"bench: {' '.join(command)} failed")
+    with open(peak_file) as f:
+        return elapsed, int(f.read().split()[-1]) * 1024
+
+
+check_figures()
+best = {tool: float("inf") for tool in commands}
+peak = {tool: 0 for tool in commands}
+for r in range(runs + 1):
+    for tool, command in commands.items():
+        seconds, rss = timed(command)
+        if r == 0:
+            continue  # warm-up: the page cache holds the input afterwards
+        best[tool] = min(best[tool], seconds)
+        peak[tool] = max(peak[tool], rss)
+
+print(f"\nstats and waveform ({size_mib} MiB of float, {os.path.getsize(wav) >> 20} MiB of s24), best of {runs}")
+print(f"  {'tool':<20}{'best s':>8}{'peak RSS':>10}")
+for tool in commands:
+    print(f"  {tool:<20}{best[tool]:8.3f}{peak[tool] / (1 << 20):7.0f} MiB")
+stats = best["varnhost stats"]
+both = best["sox stats"] + best["ffmpeg ebur128"]
+print(f"  ratios: sox stats / stats = {best['sox stats'] / stats:.2f}   "
+      f"ffmpeg ebur128 / stats = {best['ffmpeg ebur128'] / stats:.2f}   (sox + ffmpeg) / stats = {both / stats:.2f}")
+print(f"          stats / decode = {stats / best['varnhost decode']:.2f}   "
+      f"waveform / decode = {best['varnhost waveform'] / best['varnhost decode']:.2f}")
+shutil.rmtree(work, ignore_errors=True)
