@@ -5,6 +5,7 @@
 #   decode     N one-frame "data" chunks (12 bytes each): every sample read looks up its data chunk
 #   info-json  N tiny chunks of their own, each a metadata block: varnhost info --json lists them all
 #   blocks     the same file: varnhost blocks lists them, reading each block's id
+#   info-xmp   N tiny XMP chunks: info decodes every one and shows each under a key of its own
 # The inputs are made by a script here and kept in the build folder. Each command runs BENCH_RUNS times; the
 # fastest time and the largest peak resident size count.
 set -euo pipefail
@@ -21,7 +22,7 @@ done
 mkdir -p "$data"
 
 # kind count: a 16-bit stereo file of `count` one-frame data chunks (kind data) or of one data chunk and `count`
-# chunks "abcd" of 2 bytes each (kind blocks).
+# chunks "abcd" (kind blocks) or "_PMX" (kind xmp) of 2 bytes each.
 make_input() {
   local file="$data/costs-$1-$2.wav"
   if [ ! -s "$file" ]; then
@@ -33,7 +34,8 @@ parts = [b'WAVE', b'fmt ', struct.pack('<I', len(fmt)), fmt]
 if kind == 'data':
     parts += [b'data\x04\x00\x00\x00' + struct.pack('<hh', i & 0x7FFF, -(i & 0x7FFF)) for i in range(count)]
 else:
-    parts += [b'data\x04\x00\x00\x00\x00\x00\x00\x00', b'abcd\x02\x00\x00\x00xy' * count]
+    chunk_id = b'_PMX' if kind == 'xmp' else b'abcd'
+    parts += [b'data\x04\x00\x00\x00\x00\x00\x00\x00', (chunk_id + b'\x02\x00\x00\x00xy') * count]
 body = b''.join(parts)
 with open(path, 'wb') as out:
     out.write(b'RIFF' + struct.pack('<I', len(body)) + body)
@@ -80,4 +82,5 @@ echo "bench-costs: time and peak memory at N and 2N chunks (linear: ratio about 
 bench decode data decode '{}' "$data/costs.f32"
 bench info-json blocks info --json '{}'
 bench blocks blocks blocks '{}'
+bench info-xmp xmp info --json '{}'
 rm -f "$data/costs.f32" "$data/costs.time"

@@ -1,6 +1,7 @@
 #include "MetadataDecoding.h"
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,12 +57,16 @@ struct Decoding {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   std::vector<std::pair<std::int32_t, std::map<std::uint32_t, DecodedChunk>>> associated;  // adtl, by block
 
+  std::map<std::string, int> shownOfKind;
+
+  // The second chunk of a kind is "kind-2", and so on. The keys are unique by construction, so an entry is appended
+  // without the ordered object's lookup, which is linear: a file of thousands of chunks lists in linear time.
   void add(const std::string& kind, std::int32_t block, DecodedChunk fields) {
-    std::string key = kind;
-    for (int n = 2; out.contains(key); ++n) key = kind + "-" + std::to_string(n);
+    const int n = ++shownOfKind[kind];
     DecodedChunk entry{{"block", block}};
     entry.update(fields);
-    out[key] = std::move(entry);
+    out.get_ref<nlohmann::ordered_json::object_t&>().push_back(
+        {n == 1 ? kind : kind + "-" + std::to_string(n), std::move(entry)});
   }
 };
 
