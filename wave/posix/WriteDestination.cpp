@@ -176,6 +176,7 @@ struct WriteDestination::Native {
   void removeStaleTemporaries() const;
   void carryAttributes(std::vector<NotCarried>& notCarried) const;
   void removeTemporary() noexcept;
+  void removeNewFile() noexcept;
   WaveResult<> replace();
 };
 
@@ -198,6 +199,8 @@ WaveResult<> WriteDestination::prepare(const tovcore::File& path) {
       return prepared;
     }
     prepared = waveError(kWaveCreateFailed);
+    // A new file made for nothing goes: a refused start leaves the folder as it found it.
+    native_->removeNewFile();
   }
   abandon();
   return prepared;
@@ -339,6 +342,12 @@ void WriteDestination::Native::carryAttributes(std::vector<NotCarried>& notCarri
     }
   }
   ::fchmod(written.get(), old.st_mode & 07777);
+}
+
+void WriteDestination::Native::removeNewFile() noexcept {
+  if (temporaryName.empty() && written.valid() && stillIs(folder.get(), name, writtenIdentity)) {
+    ::unlinkat(folder.get(), name.c_str(), 0);
+  }
 }
 
 void WriteDestination::Native::removeTemporary() noexcept {
