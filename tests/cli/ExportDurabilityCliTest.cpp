@@ -18,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The leak checker of a sanitizer build cannot run under ptrace; strace's runs do without it.
+const std::string kUntraced = "ASAN_OPTIONS=detect_leaks=0 ";
+
 struct FileSystem {
   const char* name;
   std::string make;          // makes the file system on the image, given after it
@@ -136,7 +139,7 @@ TEST(ExportDurabilityCli, APowerCutBeforeTheRenameLeavesTheOldFileWhole) {
     fs::copy_file(sources.newFile, disk.path("in.wav"));
     fs::copy_file(sources.oldFile, disk.path("out.wav"));
     mustRun("sync");
-    mustRun("strace -f -qq -o /dev/null -e trace=renameat -e inject=renameat:delay_enter=1500000 " +
+    mustRun(kUntraced + "strace -f -qq -o /dev/null -e trace=renameat -e inject=renameat:delay_enter=1500000 " +
             shellQuote(VARNHOST_PATH) + " convert " + q(disk.path("in.wav")) + " " + q(disk.path("out.wav")) +
             " >/dev/null 2>" + q(folder.path("export-errors")) + " & echo $! > " + q(folder.path("export-pid")) +
             "; sleep 0.5");

@@ -18,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The leak checker of a sanitizer build cannot run under ptrace; strace's runs do without it.
+const std::string kUntraced = "ASAN_OPTIONS=detect_leaks=0 ";
+
 // varnhost as nobody, in no group but nogroup.
 std::string asNobody() { return "setpriv --reuid=65534 --regid=65534 --clear-groups " + shellQuote(VARNHOST_PATH); }
 
@@ -60,7 +63,7 @@ TEST(ExportSafetyCli, TwoExportsToOneNewPathLeaveOneWholeExport) {
     ASSERT_EQ(varnhost("convert " + q(source) + " " + q(scratch.path(source.stem().string() + "-alone.wav"))).status,
               0);
   }
-  const std::string held = "strace -f -qq -o /dev/null -P " + q(out) + " -P " + q(scratch.dir()) +
+  const std::string held = kUntraced + "strace -f -qq -o /dev/null -P " + q(out) + " -P " + q(scratch.dir()) +
                            " -e trace=openat -e inject=openat:delay_enter=100000 ";
   const std::string script =
       "cd " + q(scratch.dir()) + " && V=" + shellQuote(VARNHOST_PATH) +
@@ -164,7 +167,7 @@ TEST(ExportSafetyCli, AReplacementIsFlushedBeforeItsRenameAndANewFileWhenAsked) 
   const fs::path log = scratch.path("calls");
   const auto calls = [&](const std::string& arguments) {
     const CommandResult run =
-        runCommand("strace -f -qq -o " + q(log) + " -e trace=fsync,fdatasync,rename,renameat,renameat2 " +
+        runCommand(kUntraced + "strace -f -qq -o " + q(log) + " -e trace=fsync,fdatasync,rename,renameat,renameat2 " +
                    shellQuote(VARNHOST_PATH) + " " + arguments);
     EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
     // The call names only, one a line.
