@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,17 @@ struct RegisteredCommand {
 };
 std::vector<RegisteredCommand>& registeredCommands();
 
+class HostSession;
+
 // A plug-in result as an exit code, with a line of the host's own when the plug-in refused.
 int exitCodeOf(std::int32_t result, const std::string& what, const std::string& path);
-// The same for a file the plug-in did not open, adding what the system says of the path where that explains it
-// (a folder, a missing file, no permission).
-int openRefused(std::int32_t result, const std::string& path, const std::string& shown);
+// The same for a call whose refusal the host can explain: its reason first (the path and what the system says
+// of it), then the plug-in's messages of that call, then the line of exitCodeOf.
+int refusedWithReason(HostSession& session, std::int32_t result, const std::string& what, const std::string& shown,
+                      const std::optional<std::string>& reason);
+// refusedWithReason for a file the plug-in did not open, with what the system says of the path where that
+// explains it (a folder, a missing file, no permission, no descriptor left).
+int openRefused(HostSession& session, std::int32_t result, const std::string& path, const std::string& shown);
 
 // Thrown by a command for a usage error found after parsing (a bad sample type name, say).
 struct UsageError : std::runtime_error {

@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "Interrupts.h"
 #include "host/FileProblem.h"
+#include "host/HostSession.h"
 #include "host/PluginModule.h"
 #include "host/StandardStreams.h"
 #include "tovcore/Error.h"
@@ -23,11 +24,15 @@ int exitCodeOf(std::int32_t result, const std::string& what, const std::string& 
   return kExitRefused;
 }
 
-int openRefused(std::int32_t result, const std::string& path, const std::string& shown) {
-  const int exitCode = exitCodeOf(result, "opening", shown);
-  if (const std::optional<std::string> problem = readProblem(path, shown))
-    std::cerr << "varnhost: " << *problem << '\n';
-  return exitCode;
+int refusedWithReason(HostSession& session, std::int32_t result, const std::string& what, const std::string& shown,
+                      const std::optional<std::string>& reason) {
+  if (result != 0 && reason) std::cerr << "varnhost: " << *reason << '\n';
+  session.showHeldMessages();
+  return exitCodeOf(result, what, shown);
+}
+
+int openRefused(HostSession& session, std::int32_t result, const std::string& path, const std::string& shown) {
+  return refusedWithReason(session, result, "opening", shown, readProblem(path, shown));
 }
 
 void refuseOutputOverInput(const std::string& input, const std::string& output) {

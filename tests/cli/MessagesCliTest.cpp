@@ -119,6 +119,51 @@ TEST(Messages, AFullDiskIsNamedWithThePath) {
   });
 }
 
+// The system's reason, with the path, is the first line: before the plug-in's general text ("may be full or
+// no longer available", "not a valid RIFF file"), which follows it. A full disk under a replacement (whose
+// temporary is gone again when varnhost looks) and a full $TMPDIR under an export to standard output, on a
+// small tmpfs; an unreadable file as the user nobody. Mounting and changing user need root, as `make check`
+// in CI has.
+TEST(Messages, TheSystemsReasonWithThePathComesFirst) {
+  ScratchDir scratch;
+  SmallTmpfs disk{scratch.path("disk"), 256 * 1024};
+  ASSERT_TRUE(disk.mounted());
+  const std::string wav = disk.path("old.wav").string();
+  ASSERT_EQ(varnhost("tone " + q(wav) + " --seconds 0.5").status, 0);
+  const std::string secret = scratch.path("secret.wav").string();
+  ASSERT_EQ(varnhost("tone " + q(secret) + " --seconds 0.01").status, 0);
+  std::filesystem::permissions(secret, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::string missing = scratch.path("missing").string();
+  struct FirstLineCase {
+    const char* name;
+    std::string command;
+    std::string first;  // the whole first line of standard error
+    std::string after;  // a later line
+  };
+  const FirstLineCase cases[] = {
+      {"a replacement on a full disk", shellQuote(VARNHOST_PATH) + " tone " + q(wav) + " --seconds 3",
+       "varnhost: cannot write " + wav + ": No space left on device", "varnhost: finishing " + wav + " failed"},
+      {"a full $TMPDIR",
+       "TMPDIR=" + q(disk.path("")) + " " + shellQuote(VARNHOST_PATH) + " tone - --seconds 3 >/dev/null",
+       "varnhost: cannot write the temporary file " + disk.path("").string(),
+       "varnhost: finishing standard output failed"},
+      {"a missing folder", shellQuote(VARNHOST_PATH) + " tone " + q(missing + "/x.wav"),
+       "varnhost: cannot write " + missing + "/x.wav: the folder " + missing + " does not exist",
+       "The destination may be full or no longer available."},
+      {"a file the user may not read", "runuser -u nobody -- " + shellQuote(VARNHOST_PATH) + " info " + q(secret),
+       "varnhost: cannot read " + secret + ": Permission denied", "Corrupt File: not a valid RIFF file."},
+  };
+  for (const FirstLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult run = runCommand(c.command);
+    EXPECT_EQ(run.status, 1);
+    const std::string first = run.err.substr(0, run.err.find('\n'));
+    EXPECT_EQ(first.rfind(c.first, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.after, first.size()), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(std::filesystem::file_size(wav), 88246u) << "the old file stays as it was";
+}
+
 TEST(Messages, EachCommandsHelpGivesItsDefaultsAndExitCodes) {
   const std::string exitCodes =
       "Exit codes: 0 done; 1 the plug-in refused, or a file could not be read or written; 2 a usage error";

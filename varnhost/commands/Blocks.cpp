@@ -88,7 +88,7 @@ int blocks(const GlobalOptions& options, const BlocksArgs& args) {
   const InputPath input(args.path);
   HostSession session(options.pluginPath);
   OpenedFile file(session, input.path());
-  if (!file.isOpen()) return openRefused(file.result(), input.path(), input.shown());
+  if (!file.isOpen()) return openRefused(session, file.result(), input.path(), input.shown());
   if (args.extract.empty()) {
     if (args.json) {
       writeBlocksJson(std::cout, file);

@@ -79,7 +79,7 @@ int convert(const GlobalOptions& options, const ConvertArgs& args) {
   const InputPath input(args.input);
   HostSession session(options.pluginPath);
   OpenedFile source(session, input.path());
-  if (!source.isOpen()) return openRefused(source.result(), input.path(), input.shown());
+  if (!source.isOpen()) return openRefused(session, source.result(), input.path(), input.shown());
   const OpenedFileInfo& info = source.info();
   if (info.channels < 1 || info.frames < 0) {
     throw std::runtime_error(input.shown() + ": the plug-in reported " + std::to_string(info.channels) +

@@ -37,7 +37,7 @@ int decode(const GlobalOptions& options, const std::string& inputArgument, const
   const std::string& input = inputPath.shown();
   HostSession session(options.pluginPath);
   OpenedFile file(session, inputPath.path());
-  if (!file.isOpen()) return openRefused(file.result(), inputPath.path(), input);
+  if (!file.isOpen()) return openRefused(session, file.result(), inputPath.path(), input);
   const std::int64_t channels = file.channels();
   const std::int64_t frames = file.frames();
   if (channels < 1 || frames < 0) {

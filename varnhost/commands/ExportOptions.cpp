@@ -67,25 +67,20 @@ void printExportSummary(std::ostream& out, const std::string& path, const Export
       << " frames\n";
 }
 
-void explain(const std::optional<std::string>& problem) {
-  if (problem) std::cerr << "varnhost: " << *problem << '\n';
+// The host's reason leads, the plug-in's general text follows it.
+int startRefused(std::int32_t result, ExportSession& session, const OutputPath& output) {
+  const std::optional<std::string> reason = result == varnapi::kResultBadSampleType
+                                                ? "the plug-in knows no sample type " +
+                                                      std::to_string(session.sampleType()) + "; the sample types are " +
+                                                      namedSampleTypes()
+                                                : writeProblem(output.path(), output.writtenShown());
+  return refusedWithReason(session.host(), result, "starting", output.shown(), reason);
 }
 
-int startRefused(std::int32_t result, const ExportSession& session, const OutputPath& output) {
-  const int exitCode = exitCodeOf(result, "starting", output.shown());
-  if (result == varnapi::kResultBadSampleType) {  // a sample type the plug-in does not know
-    std::cerr << "varnhost: the plug-in knows no sample type " << session.sampleType() << "; the sample types are "
-              << namedSampleTypes() << '\n';
-  } else {
-    explain(writeProblem(output.path(), output.shown()));
-  }
-  return exitCode;
-}
-
-int writeRefused(std::int32_t result, const char* what, const OutputPath& output) {
-  const int exitCode = exitCodeOf(result, what, output.shown());
-  explain(writeStopped(output.path(), output.shown()));
-  return exitCode;
+int writeRefused(std::int32_t result, const char* what, ExportSession& session, const OutputPath& output) {
+  const std::optional<std::string> reason =
+      writeStopped(output.path(), output.writtenShown(), session.expectedFileBytes());
+  return refusedWithReason(session.host(), result, what, output.shown(), reason);
 }
 
 // SIGINT, SIGTERM or SIGHUP, or standard output's reader gone: the file is closed unfinished, keeping what was
@@ -167,7 +162,7 @@ int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, 
     if (n == wanted && blockExists(next)) schedule(next++);
     if (n > 0) {
       if (const std::int32_t result = session.write(blocks[slot]); result != 0) {
-        return writeRefused(result, "writing", output);
+        return writeRefused(result, "writing", session, output);
       }
     }
     done += n;
@@ -178,7 +173,9 @@ int runExport(ExportSession& session, OutputPath& output, std::uint64_t frames, 
   preparer.finish();
   if (stopRequested(output)) return interrupted(session, output, label, progress);
   progress.finish();
-  if (const std::int32_t result = session.finish(); result != 0) return writeRefused(result, "finishing", output);
+  if (const std::int32_t result = session.finish(); result != 0) {
+    return writeRefused(result, "finishing", session, output);
+  }
   if (durable && !output.toStandardOutput()) flushToStableStorage(output.path(), output.shown());
   if (const Delivery delivery = output.deliver([] { return InterruptWatch::received() != 0; });
       delivery.outcome != Delivery::Outcome::kComplete) {

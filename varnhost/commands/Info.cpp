@@ -153,7 +153,7 @@ int info(const GlobalOptions& options, const std::vector<std::string>& paths, bo
     } else if (file.isOpen()) {
       printInfoText(path, input.path(), file);
     }
-    if (!file.isOpen()) exitCode = openRefused(file.result(), input.path(), input.shown());
+    if (!file.isOpen()) exitCode = openRefused(session, file.result(), input.path(), input.shown());
   }
   return exitCode;
 }

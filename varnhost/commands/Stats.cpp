@@ -140,7 +140,7 @@ int stats(const GlobalOptions& options, const std::string& argument, bool json) 
   const InputPath input(argument);
   HostSession session(options.pluginPath);
   OpenedFile file(session, input.path());
-  if (!file.isOpen()) return openRefused(file.result(), input.path(), input.shown());
+  if (!file.isOpen()) return openRefused(session, file.result(), input.path(), input.shown());
   const std::int64_t channels = file.channels();
   if (channels < 1 || file.frames() < 0 || file.info().sampleRate == 0) {
     throw std::runtime_error(input.shown() + ": the plug-in reported " + std::to_string(channels) + " channels at " +

@@ -64,7 +64,7 @@ int waveform(const GlobalOptions& options, const WaveformArgs& args) {
   const InputPath input(args.input);
   HostSession session(options.pluginPath);
   OpenedFile file(session, input.path());
-  if (!file.isOpen()) return openRefused(file.result(), input.path(), input.shown());
+  if (!file.isOpen()) return openRefused(session, file.result(), input.path(), input.shown());
   const std::int64_t channels = file.channels();
   const std::int64_t frames = file.frames();
   if (channels < 1 || frames < 0 || file.info().sampleRate == 0) {

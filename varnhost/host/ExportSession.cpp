@@ -189,6 +189,15 @@ void ExportSession::prepareStored(Block& block, const std::byte* interleaved, st
   }
 }
 
+std::uint64_t ExportSession::expectedFileBytes() {
+  const std::int64_t announced = format_.duration;
+  format_.duration = std::max(announced, static_cast<std::int64_t>(nextFrame_));
+  HostExportDescription request(&format_, nullptr, nullptr);
+  const std::int32_t result = session_.call(kSelectorDescribeExport, 0, &request);
+  format_.duration = announced;
+  return result == 0 ? request.sizeEstimate : 0;
+}
+
 std::int32_t ExportSession::finish(bool skipTrailingMetadata) {
   if (handle_ == 0) throw std::logic_error("finishing an export that has not started");
   HostWriteFinish request(&format_, nullptr, &session_.sink());

@@ -31,6 +31,10 @@ class ExportSession {
   std::int32_t start();
 
   std::uint32_t channels() const { return channels_; }
+  HostSession& host() const { return session_; }
+  // The plug-in's estimate of the whole file (selector 14) for the frames expected, or written so far where
+  // more went than the host announced: what the destination needs room for.
+  std::uint64_t expectedFileBytes();
   std::int32_t sampleType() const { return sampleType_; }
   // Whether the channel buffers hold the stored encoding (else 32-bit float), as the plug-in asked on start.
   bool hostEncodes() const { return hostEncodes_; }

@@ -1,5 +1,6 @@
 #include "FileProblem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -32,7 +33,10 @@ std::optional<std::string> readProblem(const std::string& path, const std::strin
   if (::stat(path.c_str(), &st) != 0) return cannot("cannot read", shown, errno);
   if (S_ISDIR(st.st_mode)) return cannot("cannot read", shown, EISDIR);
   if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) return "cannot read " + shown + ": not a regular file";
-  if (::access(path.c_str(), R_OK) != 0) return cannot("cannot read", shown, errno);
+  // Opened to see: permissions, ACLs and a process out of descriptors all show only then.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return cannot("cannot read", shown, errno);
+  ::close(fd);
   return std::nullopt;
 }
 
@@ -60,11 +64,14 @@ std::optional<std::string> writeProblem(const std::string& path, const std::stri
   return std::nullopt;
 }
 
-std::optional<std::string> writeStopped(const std::string& path, const std::string& shown) {
+std::optional<std::string> writeStopped(const std::string& path, const std::string& shown, std::uint64_t neededBytes) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return "cannot write " + shown + ": the file was removed";
   struct statvfs fs {};
-  if (::statvfs(folderOf(path).c_str(), &fs) == 0 && fs.f_bavail == 0) return cannot("cannot write", shown, ENOSPC);
+  if (::statvfs(folderOf(path).c_str(), &fs) == 0 &&
+      (fs.f_bavail == 0 || std::uint64_t{fs.f_bavail} * fs.f_frsize < neededBytes)) {
+    return cannot("cannot write", shown, ENOSPC);
+  }
   return writeProblem(path, shown);
 }
 

@@ -56,7 +56,17 @@ void Recorder::record(const std::string& operation, const std::string& arguments
 void HostMessageSink::showMessage(const char16_t* text) {
   record("showMessage", utf8(text));
   messages.emplace_back(text == nullptr ? u"" : text);
-  if (echo) std::cerr << utf8(text) << '\n';
+  if (!echo) return;
+  if (holdEchoes) {
+    held.push_back(messages.back());
+  } else {
+    std::cerr << utf8(text) << '\n';
+  }
+}
+
+void HostMessageSink::showHeld() {
+  for (const std::u16string& text : held) std::cerr << utf8(text.c_str()) << '\n';
+  held.clear();
 }
 
 // ---- plug-in info

@@ -210,6 +210,10 @@ OutputPath::~OutputPath() {
   if (!spoolFolder_.empty()) removeSpoolFolder(spoolFolder_);
 }
 
+std::string OutputPath::writtenShown() const {
+  return spool_.empty() ? shown_ : "the temporary file " + spool_ + " (for " + shown_ + ", in $TMPDIR)";
+}
+
 bool OutputPath::readerGone() const {
   if (!namesStandardStream(target_)) return false;
   pollfd out{STDOUT_FILENO, 0, 0};

@@ -61,6 +61,8 @@ class OutputPath {
 
   const std::string& path() const { return path_; }
   const std::string& shown() const { return shown_; }
+  // The file the plug-in writes, for messages about writing it: the spool names itself and its target.
+  std::string writtenShown() const;
   bool toStandardOutput() const { return !spool_.empty(); }
   // Whether standard output is a pipe whose reader has gone already: nothing written now would arrive.
   bool readerGone() const;
