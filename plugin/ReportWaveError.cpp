@@ -35,7 +35,7 @@ struct DestinationMessage {
   const char* keyString;  // @0: the system's words for the error, where there is one
 };
 
-constexpr std::array<DestinationMessage, 6> kDestinationMessages{{
+constexpr std::array<DestinationMessage, 7> kDestinationMessages{{
     {DestinationProblem::kReadOnly,
      "$$$/VarnPlugIns/VarnWav/DestinationReadOnly=The file is read-only: it was left as it is."},
     {DestinationProblem::kOtherLinks,
@@ -44,6 +44,9 @@ constexpr std::array<DestinationMessage, 6> kDestinationMessages{{
     {DestinationProblem::kStickyFolder,
      "$$$/VarnPlugIns/VarnWav/DestinationStickyFolder=The file belongs to another user, and its folder lets only "
      "a file's owner replace it: it was left as it is."},
+    {DestinationProblem::kMountPoint,
+     "$$$/VarnPlugIns/VarnWav/DestinationMountPoint=The file is a mount point, which cannot be replaced: it was "
+     "left as it is."},
     {DestinationProblem::kChanged,
      "$$$/VarnPlugIns/VarnWav/DestinationChanged=The file or the new file beside it was changed by someone else "
      "during the export: nothing was replaced."},

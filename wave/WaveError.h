@@ -33,6 +33,7 @@ enum class DestinationProblem : std::uint8_t {
   kReadOnly,      // an existing file the caller may not write
   kOtherLinks,    // an existing file with other hard links, which a replacement would leave with the old content
   kStickyFolder,  // a folder in which only the file's owner (or the folder's) may replace it
+  kMountPoint,    // a file mounted over the path: no rename can replace it
   kChanged,       // the file or the new file beside it became another file during the export
   kRenameFailed,  // the new file could not take the old one's place
   kNotFlushed,    // the new file could not be flushed to stable storage

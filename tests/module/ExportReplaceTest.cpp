@@ -371,23 +371,35 @@ TEST_F(ExportReplace, APathNearThePathLimitIsWrittenAndReplaced) {
   }
 }
 
-// A file that is a mount point (a file bind-mounted over it) cannot be renamed over; the export says so and the
-// file stays. Mounting needs root, which CI has.
-TEST_F(ExportReplace, ARenameThatFailsSaysWhy) {
-  const auto path = scratch.path("mounted.wav");
+// A file that is a mount point (another file bind-mounted over it) cannot be renamed over: refused at the start.
+// One marked append-only (chattr +a) cannot be either: the export says why when its rename fails. Mounting and
+// marking need root, which CI has.
+TEST_F(ExportReplace, ARenameThatCannotWorkSaysWhy) {
+  requireTool("chattr");
+  const auto path = scratch.path("kept.wav");
   const auto other = scratch.path("other");
   writeFile(path, kOldContent);
   writeFile(other, kOldContent);
   ASSERT_EQ(::mount(other.c_str(), path.c_str(), nullptr, MS_BIND, nullptr), 0) << "needs root";
+  const Started s = start(path);
+  ::umount2(path.c_str(), MNT_DETACH);
+  EXPECT_EQ(s.result, -1);
+  EXPECT_EQ(messages(), "Error 16 creating file " + path.string() +
+                            ".  The destination may be full or no longer available.\n"
+                            "The file is a mount point, which cannot be replaced: it was left as it is.\n");
+  EXPECT_EQ(namesIn(scratch.dir()), (std::set<std::string>{"kept.wav", "other"}));
+
+  sink.messages.clear();
+  ASSERT_EQ(runCommand("chattr +a " + shellQuote(path.string())).status, 0) << "needs root";
   const std::uint64_t handle = started(path);
   ASSERT_EQ(write(handle, 0, kBlock), 0);
   EXPECT_EQ(finish(handle), -1);
-  ::umount2(path.c_str(), MNT_DETACH);
+  runCommand("chattr -a " + shellQuote(path.string()));
   EXPECT_EQ(messages(),
             "Error 17 on finishing the file.\n"
-            "The new file could not take the old file's place: Device or resource busy.\n");
+            "The new file could not take the old file's place: Operation not permitted.\n");
   EXPECT_EQ(readFile(path), kOldContent);
-  EXPECT_EQ(namesIn(scratch.dir()), (std::set<std::string>{"mounted.wav", "other"}));
+  EXPECT_EQ(namesIn(scratch.dir()), (std::set<std::string>{"kept.wav", "other"}));
 }
 
 // Root replacing another user's file gives the new file that user's owner, group, mode, access list and

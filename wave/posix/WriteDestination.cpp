@@ -256,6 +256,12 @@ WaveResult<> WriteDestination::Native::prepareReplacement(const struct stat& fou
   }
   // Its other names would keep the old content: the file would silently become two.
   if (st.st_nlink > 1) return destinationError(kWaveCreateFailed, DestinationProblem::kOtherLinks);
+  // A rename over a mount point fails (EBUSY): said now rather than after the whole export.
+  struct statx mount {};
+  if (::statx(replaced.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &mount) == 0 &&
+      (mount.stx_attributes_mask & mount.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return destinationError(kWaveCreateFailed, DestinationProblem::kMountPoint);
+  }
   // The kernel's rule for renaming over a file in a sticky folder, checked before the export rather than after.
   struct stat folderStat {};
   const uid_t user = ::geteuid();
