@@ -137,8 +137,10 @@ TEST(ReadableUnits, ClockTimesAndLabelNames) {
     const char* text;
   };
   const Clock clocks[] = {
-      {0, 48000, "00:00:00.000"},       {47999, 48000, "00:00:00.999"},  // rounded down, never up to the next
-      {48000 * 3661 + 24000, 48000, "01:01:01.500"}, {std::uint64_t{1} << 63, 48000, "53375995583:39:01.162"},
+      {0, 48000, "00:00:00.000"},
+      {47999, 48000, "00:00:00.999"},  // rounded down, never up to the next
+      {48000 * 3661 + 24000, 48000, "01:01:01.500"},
+      {std::uint64_t{1} << 63, 48000, "53375995583:39:01.162"},
       {1, 3, "00:00:00.333"},
   };
   for (const Clock& c : clocks) EXPECT_EQ(clockTime(c.frames, c.rate), c.text) << c.frames;

@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "host/OpenedFile.h"
+#include "metadata/MetadataDecoding.h"  // chunkId
 
 namespace varnhost {
 
 // "xmp", "chunk" or "other".
 std::string_view blockKind(const BlockType& type);
-// A preserved chunk's id, unprintable bytes shown as '?'; empty for any other block or one that cannot be read.
-std::string chunkId(OpenedFile& file, const ListedBlock& block);
 // The blocks as a JSON array (index, kind, id for a preserved chunk, placement, size, type), written block by
 // block: a file may list a million of them, and a document built whole would cost many times what they do.
 void writeBlocksJson(std::ostream& out, OpenedFile& file);

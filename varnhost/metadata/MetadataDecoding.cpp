@@ -1,5 +1,6 @@
 #include "MetadataDecoding.h"
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -19,10 +20,7 @@ constexpr std::size_t kListTypeBytes = 4;
 // What a block is, before it is read: a preserved chunk with an id decoded here, an XMP packet, or neither.
 std::optional<std::string> decodedKind(OpenedFile& file, const ListedBlock& block) {
   if (block.type == kXmpBlockType) return "xmp";
-  if (block.type != kPreservedChunkBlockType || block.size < kHeaderBytes) return std::nullopt;
-  char id[4];
-  if (file.readMetadataBlock(block.index, 0, sizeof id, id) != 0) return std::nullopt;
-  const std::string text(id, sizeof id);
+  const std::string text = chunkId(file, block);
   for (const char* kind : {"bext", "LIST", "cue ", "smpl", "inst", "iXML"}) {
     if (text == kind) return text;
   }
@@ -37,6 +35,11 @@ struct BlockBytes {
 
 BlockBytes readPayload(OpenedFile& file, const ListedBlock& block) {
   BlockBytes out;
+  // A size from the plug-in is checked before it sizes anything.
+  if (block.size < (block.type == kPreservedChunkBlockType ? kHeaderBytes : 0)) {
+    out.notRead = "its block holds " + std::to_string(block.size) + " bytes, less than a chunk header";
+    return out;
+  }
   if (block.size > kLargestDecodedChunk) {
     out.notRead = "it holds " + std::to_string(block.size) + " bytes, more than the " +
                   std::to_string(kLargestDecodedChunk >> 20) + " MiB decoded";
@@ -150,6 +153,14 @@ nlohmann::ordered_json decodeMetadata(OpenedFile& file) {
   }
   joinCuePoints(decoding);
   return decoding.out;
+}
+
+std::string chunkId(OpenedFile& file, const ListedBlock& block) {
+  constexpr std::int64_t kIdBytes = 4;
+  if (block.type != kPreservedChunkBlockType || block.size < kIdBytes) return "";
+  std::array<std::byte, kIdBytes> id{};
+  if (file.readMetadataBlock(block.index, 0, kIdBytes, id.data()) != 0) return "";
+  return printableId(id);
 }
 
 void addPosition(DecodedChunk& into, const char* key, std::uint64_t samples, const TimeBase& time) {

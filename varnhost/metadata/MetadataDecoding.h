@@ -5,6 +5,7 @@
 // they name; those that name none stay under "adtl". A chunk that cannot be what its id says holds "malformed"
 // (why); one not read holds "notDecoded" (why). Nothing here fails the listing.
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "host/OpenedFile.h"
 
@@ -14,5 +15,9 @@ namespace varnhost {
 inline constexpr std::int64_t kLargestDecodedChunk = std::int64_t{16} << 20;
 
 nlohmann::ordered_json decodeMetadata(OpenedFile& file);
+
+// A preserved chunk's id (the first four bytes of its block), unprintable bytes shown as '?'; empty for any other
+// block or one that cannot be read.
+std::string chunkId(OpenedFile& file, const ListedBlock& block);
 
 }  // namespace varnhost
