@@ -24,10 +24,11 @@ std::string propertyText(const pugi::xml_node& property) {
 DecodedChunk decodeXmp(const ChunkBytes& payload) {
   const pugi::xml_document document = parseXmlPayload(payload);
   DecodedChunk out = DecodedChunk::object();
-  for (const auto& [element, key] : kFields) {
+  for (const auto& field : kFields) {
+    const std::string_view element = field.first;
     const pugi::xml_node property =
         document.find_node([element](const pugi::xml_node& node) { return std::string_view(node.name()) == element; });
-    if (property) out[key] = propertyText(property);
+    if (property) out[field.second] = propertyText(property);
   }
   return out;
 }
