@@ -13,7 +13,7 @@ DESTDIR    ?=
 DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
   libcli11-dev nlohmann-json3-dev libpugixml-dev libfltk1.3-dev \
   sox ffmpeg sndfile-programs xvfb xdotool x11-apps imagemagick tmux hyperfine python3 time \
-  pkgconf dpkg-dev clang-format libebur128-dev libcairo2-dev mediainfo lintian
+  pkgconf dpkg-dev clang-format libebur128-dev libcairo2-dev libfontconfig-dev mediainfo lintian
 # Replacing a file: its access list (setfacl, getfacl) and the loop-mounted XFS image of the power-cut test.
 DEB_PACKAGES += acl xfsprogs
 

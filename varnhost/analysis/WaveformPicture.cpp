@@ -2,6 +2,7 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
@@ -136,9 +137,8 @@ void draw(cairo_t* cr, const PeakColumns& columns, const WaveformPicture& pictur
   check(cairo_status(cr), "draw");
 }
 
-}  // namespace
-
-std::vector<unsigned char> drawWaveform(const PeakColumns& columns, const WaveformPicture& picture) {
+// The picture, drawn on a surface that is gone when this returns.
+std::vector<unsigned char> encodedPicture(const PeakColumns& columns, const WaveformPicture& picture) {
   std::vector<unsigned char> bytes;
   Surface surface(picture.format == PictureFormat::kSvg
                       ? cairo_svg_surface_create_for_stream(appendBytes, &bytes, picture.width, picture.height)
@@ -154,6 +154,17 @@ std::vector<unsigned char> drawWaveform(const PeakColumns& columns, const Wavefo
   }
   cairo_surface_finish(surface.get());  // an SVG surface writes its document here
   check(cairo_surface_status(surface.get()), "finish");
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<unsigned char> drawWaveform(const PeakColumns& columns, const WaveformPicture& picture) {
+  std::vector<unsigned char> bytes = encodedPicture(columns, picture);
+  // cairo keeps the fonts it looked up, and fontconfig its configuration, for the process's life; one picture
+  // is drawn a run, so they go now, and a leak checker sees nothing left.
+  cairo_debug_reset_static_data();
+  FcFini();
   return bytes;
 }
 
