@@ -18,17 +18,17 @@ constexpr const char* kUnknownSampleTypeKey =
 }  // namespace
 
 void VarnWavPrivateSettings::reconcileSampleType(std::int32_t hostCode) {
-  const std::int32_t named = sampleTypeOfHostCode(hostCode);
-  if (named == kSampleTypeNone) return;  // a code that names no type leaves the settings alone
-  // The float code names Float32, and keeps any other wide type the settings hold.
-  if (isWideSampleType(named) && isWideSampleType(sampleType_)) return;
-  sampleType_ = named;
+  const std::int32_t meant = sampleTypeOfHostCode(hostCode);
+  if (meant == kSampleTypeNone) return;  // a code that means no type leaves the settings alone
+  // The float code means Float32, and keeps any other type exchanged as float that the settings hold.
+  if (exchangedAsHostFloat(meant) && exchangedAsHostFloat(sampleType_)) return;
+  sampleType_ = meant;
 }
 
 bool VarnWavPrivateSettings::isSampleTypeSelectable(std::uint32_t candidate) const {
   if (candidate == 0) return false;
-  // Values above the i32 range wrap to negatives, which are never wide types.
-  if (isWideSampleType(static_cast<std::int32_t>(candidate))) return isWideSampleType(sampleType_);
+  // Values above the i32 range wrap to negatives, which are never types of the table.
+  if (exchangedAsHostFloat(static_cast<std::int32_t>(candidate))) return exchangedAsHostFloat(sampleType_);
   return candidate == static_cast<std::uint32_t>(sampleType_);
 }
 

@@ -24,9 +24,10 @@ class VarnWavPrivateSettings {
   std::int32_t largeFileSupport() const { return largeFileSupport_; }
   void setLargeFileSupport(std::int32_t v) { largeFileSupport_ = v; }
 
-  // The host's 8-, 16- and 24-bit codes fix the type; its float code keeps a wide type or falls back to Float32.
+  // The host's 8-, 16- and 24-bit codes fix the type; its float code keeps a type exchanged as float or falls
+  // back to Float32.
   void reconcileSampleType(std::int32_t hostSampleFormatCode);
-  // Wide types may replace each other; any other type only itself.
+  // Types exchanged as float may replace each other; any other type only itself.
   bool isSampleTypeSelectable(std::uint32_t candidate) const;
 
   tovcore::UString toSettingsText() const;

@@ -2,25 +2,12 @@
 
 namespace varn {
 
-namespace {
-
-// The legacy 16.8 layout marks its integer chunk with two extra bytes holding the value 1.
-bool hasLegacy16_8Marker(const WaveFormat& format) {
-  return format.extraFormatBytes.size() == 2 && format.extraFormatBytes[0] == 0x01 &&
-         format.extraFormatBytes[1] == 0x00;
-}
-
-}  // namespace
-
 void applySampleLayout(WaveFileReader& file, const WaveFormat& format) {
   const bool isFloat = format.formatKind == kFormatFloat || format.formatKind == kFormatAmbisonicFloat;
   file.sampleClass = isFloat ? kSampleClassFloat : kSampleClassInteger;
-  if (file.bytesPerSample == 4 && file.bitsPerSample == 24 && format.formatKind == kFormatPCM) {
-    file.sampleClass = kSampleClassLegacy24_0;
-    file.bitsPerSample = 32;
-  }
-  if (hasLegacy16_8Marker(format) && format.bitsPerSample == 32 && format.formatKind == kFormatPCM) {
-    file.sampleClass = kSampleClassLegacy16_8;
+  if (const SampleTypeInfo* legacy = legacyFloatTypeOfChunk(format, static_cast<std::uint32_t>(file.bytesPerSample))) {
+    file.sampleClass = legacy->sampleClass;
+    file.bitsPerSample = static_cast<std::int32_t>(legacy->bitsPerSample);  // 24.0 declares 24 of its 32
   }
   if (file.bytesPerSample == 0) file.bytesPerSample = file.bitsPerSample / 8;
 }

@@ -9,6 +9,7 @@
 #include "wave/ChunkLayouts.h"
 #include "wave/FormatChunkEncoder.h"
 #include "wave/LittleEndian.h"
+#include "wave/SampleTypes.h"
 #include "wave/WaveFileWriter.h"
 
 namespace varn {
@@ -38,16 +39,17 @@ bool buildWriteFormat(std::uint32_t sampleRate, std::uint32_t channelCount, std:
   switch (sampleClass) {
     case kSampleClassInteger: wf.formatKind = ambisonic ? kFormatAmbisonicPCM : kFormatPCM; break;
     case kSampleClassFloat: wf.formatKind = ambisonic ? kFormatAmbisonicFloat : kFormatFloat; break;
-    case kSampleClassLegacy16_8:
+    default: {
+      // A legacy float layout claims integer PCM and carries its type's mark: its marker, or else its declared
+      // bits in its container.
+      const SampleTypeInfo* legacy = legacyFloatTypeOfClass(sampleClass);
+      if (legacy == nullptr) return false;
+      const LegacyFloatMark& mark = *legacy->legacyFloat;
       wf.formatKind = kFormatPCM;
-      wf.extraFormatBytes = {0x01, 0x00};  // marks a float layout inside an integer PCM chunk
-      break;
-    case kSampleClassLegacy24_0:
-      wf.formatKind = kFormatPCM;
-      wf.bytesPerSample = 4;  // 24 bits in a 4-byte container is what marks this layout
-      wf.bitsPerSample = 24;
-      break;
-    default: return false;
+      wf.bitsPerSample = mark.declaredBits;
+      wf.extraFormatBytes.assign(mark.marker.begin(), mark.marker.end());
+      if (mark.marker.empty()) wf.bytesPerSample = legacy->bytesPerSample;
+    }
   }
   wf.validBits = wf.bitsPerSample;
   return true;

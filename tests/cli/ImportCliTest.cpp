@@ -190,9 +190,9 @@ TEST_F(ImportCli, InfoJsonListsEveryBlockOfAFileOfManyChunks) {
 
 TEST_F(ImportCli, InfoOfSeveralFilesPrintsALineEachAndExitsOneWhenTheyAreNotAllRead) {
   const auto good = write("good.wav", plainFile(1, 2, 44100, 2, 16, filled(8)));
-  const auto twelveBit = write("twelve.wav", plainFile(1, 1, 8000, 2, 12, filled(8)));
+  const auto unsupported = write("unsupported.wav", unsupportedLayoutWav());
   const auto notWave = write("avi.wav", WavBuilder("RIFF", "AVI ").chunk("fmt ", filled(16)).bytes());
-  const CommandResult run = varnhost("info --json " + q(good) + " " + q(twelveBit) + " " + q(notWave));
+  const CommandResult run = varnhost("info --json " + q(good) + " " + q(unsupported) + " " + q(notWave));
   EXPECT_EQ(run.status, 1);
   const std::vector<nlohmann::json> lines = jsonLines(run.out);
   ASSERT_EQ(lines.size(), 3u) << run.out;
@@ -298,8 +298,7 @@ TEST_F(ImportCli, DecodeOfAFileWithoutSamplesWritesAnEmptyFile) {
 
 TEST_F(ImportCli, DecodeOfARefusedFileExitsOneWithThePlugInsMessagesAndWritesNothing) {
   const auto out = scratch.path("never.f32");
-  const CommandResult run =
-      varnhost("decode " + q(write("twelve.wav", plainFile(1, 1, 8000, 2, 12, filled(8)))) + " " + q(out));
+  const CommandResult run = varnhost("decode " + q(write("unsupported.wav", unsupportedLayoutWav())) + " " + q(out));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(kBitFormat), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(out));

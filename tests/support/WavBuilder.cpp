@@ -118,6 +118,12 @@ Bytes fmtPayloadWithExtra(std::uint16_t tag, std::uint16_t channels, std::uint32
       {fmtPayload(tag, channels, rate, blockAlign, bits), le16(static_cast<std::uint16_t>(extra.size())), extra});
 }
 
+Bytes unsupportedLayoutFmt() { return fmtPayload(1, 1, 8000, kUnsupportedBytesPerSample, kUnsupportedBits); }
+
+Bytes unsupportedLayoutWav() {
+  return WavBuilder().chunk("fmt ", unsupportedLayoutFmt()).chunk("data", filled(8)).bytes();
+}
+
 Bytes fmtExtensible(std::uint16_t channels, std::uint32_t rate, std::uint16_t blockAlign, std::uint16_t bits,
                     std::uint16_t validBits, std::uint32_t mask, const std::string& subFormat, const Bytes& extra) {
   return fmtPayloadWithExtra(0xFFFE, channels, rate, blockAlign, bits,

@@ -63,6 +63,15 @@ inline constexpr char kSubFormatFloat[] = "00000003-0000-0010-8000-00aa00389b71"
 inline constexpr char kSubFormatAmbisonicPCM[] = "00000001-0721-11D3-8644-C8C1CA000000";
 inline constexpr char kSubFormatAmbisonicFloat[] = "00000003-0721-11d3-8644-C8C1CA000000";
 
+// The tests' one example of an integer PCM layout the plug-in has no sample type for: mono, 8000 Hz, 10 bits in
+// 2-byte containers, refused as an unsupported bit depth. A guard test keeps it unsupported; should a type come
+// to name it, choose another layout here.
+inline constexpr std::uint16_t kUnsupportedBytesPerSample = 2;
+inline constexpr std::uint16_t kUnsupportedBits = 10;
+Bytes unsupportedLayoutFmt();
+// A whole file of that layout: its format chunk and 8 bytes of samples.
+Bytes unsupportedLayoutWav();
+
 // A "ds64" payload: RIFF size, data size, sample count, then the table of (id, size) entries.
 Bytes ds64Payload(std::uint64_t riffSize, std::uint64_t dataSize, std::uint64_t sampleCount,
                   const std::vector<std::pair<std::string, std::uint64_t>>& table = {});

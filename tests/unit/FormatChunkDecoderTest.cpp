@@ -194,7 +194,8 @@ TEST_F(FormatChunkFile, SampleLayoutAndTypeOfAFile) {
   const std::vector<LayoutCase> cases = {
       {"8-bit", fmtPayload(1, 1, 8000, 1, 8), 1, 1, 8, 8, varn::kUInt8},
       {"16-bit", fmtPayload(1, 2, 44100, 4, 16), 1, 2, 16, 16, varn::kSInt16},
-      {"12-bit in 2 bytes has no type", fmtPayload(1, 1, 8000, 2, 12), 1, 2, 12, 12, varn::kSampleTypeNone},
+      {"the tests' unsupported layout has no type", unsupportedLayoutFmt(), 1, kUnsupportedBytesPerSample,
+       kUnsupportedBits, kUnsupportedBits, varn::kSampleTypeNone},
       {"24-bit", fmtPayload(1, 2, 48000, 6, 24), 1, 3, 24, 24, varn::kSInt24},
       {"20-bit in 3 bytes", fmtPayload(1, 2, 48000, 6, 20), 1, 3, 20, 20, varn::kSInt20},
       {"16 bits in 3 bytes has no type", fmtPayload(1, 1, 48000, 3, 16), 1, 3, 16, 16, varn::kSampleTypeNone},

@@ -1,27 +1,44 @@
 // The private settings record: defaults, the two mappings to and from host sample format codes, the dialog's
-// selectable types, and the display names.
+// selectable types, and the display names. The cases from the rules' own edge cases are spelt out; everything
+// else is checked over every row of the sample-type table, so that a new row needs no change here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "settings/VarnWavPrivateSettings.h"
 #include "tovcore/Localizer.h"
 #include "tovcore/Text.h"
+#include "wave/SampleTypes.h"
 
 namespace varn {
 namespace {
 
-const std::vector<std::int32_t> kTableTypes = {1, 2, 3, 10, 20, 30, 40, 50, 60, 61};
-const std::vector<std::int32_t> kWideTypes = {1, 2, 3, 10, 60, 61};
+const std::vector<std::int32_t> kHostCodes = {kHostFormat8Bit, kHostFormat16Bit, kHostFormat24Bit, kHostFormatFloat32};
+
+// Every type of the table, then values outside it.
+std::vector<std::int32_t> typesAndOthers() {
+  std::vector<std::int32_t> types;
+  for (const SampleTypeInfo& row : sampleTypes()) types.push_back(row.type);
+  types.insert(types.end(), {0, 4, 62, 99, -5});
+  return types;
+}
 
 bool contains(const std::vector<std::int32_t>& values, std::int32_t v) {
   for (const std::int32_t x : values) {
     if (x == v) return true;
   }
   return false;
+}
+
+std::int32_t reconciled(std::int32_t type, std::int32_t hostCode) {
+  VarnWavPrivateSettings settings;
+  settings.setSampleType(type);
+  settings.reconcileSampleType(hostCode);
+  return settings.sampleType();
 }
 
 TEST(SettingsRecord, Defaults) {
@@ -44,12 +61,6 @@ TEST(SettingsRecord, ReconcileWithHostCode) {
       {0, 99, 99}, {25, 99, 99}, {0, 3, 3}, {25, 40, 40}, {-1, 7, 7}, {41, 20, 20},
   };
   // clang-format on
-  // The host's integer codes fix the type whatever the settings say.
-  for (const std::int32_t before : {1, 3, 20, 30, 40, 50, 61, 99, -5}) {
-    cases.push_back({10, before, 50});
-    cases.push_back({20, before, 40});
-    cases.push_back({30, before, 20});
-  }
   for (const Case& c : cases) {
     VarnWavPrivateSettings settings;
     settings.setSampleType(c.before);
@@ -60,12 +71,25 @@ TEST(SettingsRecord, ReconcileWithHostCode) {
   }
 }
 
+TEST(SettingsRecord, ReconcilingWithEachHostCodeGivesATypeExchangedUnderIt) {
+  for (const std::int32_t before : typesAndOthers()) {
+    for (const std::int32_t code : kHostCodes) {
+      const std::int32_t after = reconciled(before, code);
+      SCOPED_TRACE("code " + std::to_string(code) + ", type " + std::to_string(before));
+      ASSERT_NE(findSampleType(after), nullptr);
+      EXPECT_EQ(hostSampleFormatCode(after), code);
+      // The integer codes fix the type whatever the settings say; the float code keeps a float type.
+      const bool kept = code == kHostFormatFloat32 && exchangedAsHostFloat(before);
+      EXPECT_EQ(after, kept ? before : sampleTypeOfHostCode(code));
+      EXPECT_EQ(reconciled(after, code), after) << "reconciling again changes nothing";
+    }
+    for (const std::int32_t other : {0, 1, 25, 41, -1}) EXPECT_EQ(reconciled(before, other), before) << other;
+  }
+}
+
 TEST(SettingsRecord, HostSampleFormatCode) {
   // clang-format off
-  const std::map<std::int32_t, std::int32_t> cases = {
-      {50, 10}, {40, 20}, {20, 30}, {30, 30}, {1, 40}, {2, 40}, {3, 40}, {10, 40},
-      {60, 40}, {61, 40}, {99, 40}, {0, 40}, {-5, 40},
-  };
+  const std::map<std::int32_t, std::int32_t> cases = {{30, 30}, {2, 40}, {99, 40}, {0, 40}, {-5, 40}};
   // clang-format on
   for (const auto& [type, code] : cases) EXPECT_EQ(hostSampleFormatCode(type), code) << "type " << type;
 }
@@ -75,14 +99,14 @@ TEST(SettingsRecord, SelectableSampleTypes) {
     std::int32_t current;
     std::vector<std::int32_t> selectable;  // among the candidates below
   };
+  const std::vector<std::int32_t> floatTypes = {1, 2, 3, 10, 60, 61};
   // clang-format off
   const std::vector<Case> cases = {
       {40, {40}},        {20, {20}},        {30, {30}},       {50, {50}},        {99, {99}},
-      {10, kWideTypes},  {1, kWideTypes},   {61, kWideTypes}, {0, {}},           {-5, {-5}},
+      {10, floatTypes},  {1, floatTypes},   {61, floatTypes}, {0, {}},           {-5, {-5}},
   };
   // clang-format on
-  std::vector<std::int32_t> candidates = kTableTypes;
-  candidates.insert(candidates.end(), {0, 4, 62, 99, -5});
+  const std::vector<std::int32_t> candidates = {1, 2, 3, 10, 20, 30, 40, 50, 60, 61, 0, 4, 62, 99, -5};
   for (const Case& c : cases) {
     VarnWavPrivateSettings settings;
     settings.setSampleType(c.current);
@@ -94,26 +118,33 @@ TEST(SettingsRecord, SelectableSampleTypes) {
   }
 }
 
+TEST(SettingsRecord, TheFloatTypesReplaceEachOtherAndEveryOtherTypeOnlyItself) {
+  for (const std::int32_t current : typesAndOthers()) {
+    VarnWavPrivateSettings settings;
+    settings.setSampleType(current);
+    for (const std::int32_t candidate : typesAndOthers()) {
+      const bool together = exchangedAsHostFloat(candidate) && exchangedAsHostFloat(current);
+      const bool expected = candidate != 0 && (together || (!exchangedAsHostFloat(candidate) && candidate == current));
+      EXPECT_EQ(settings.isSampleTypeSelectable(static_cast<std::uint32_t>(candidate)), expected)
+          << "current " << current << ", candidate " << candidate;
+    }
+  }
+}
+
 TEST(SettingsRecord, SampleTypeNames) {
-  // clang-format off
-  const std::map<std::int32_t, std::string> cases = {
-      {1, "32-bit Floating Point (IEEE)"},
-      {2, "16.8 Floating Point (Legacy Cantrel Format)"},
-      {3, "24.0 Floating Point (Legacy Cantrel Format)"},
-      {10, "32-bit Integer"},
-      {20, "24-bit Integer"},
-      {30, "20-bit Integer"},
-      {40, "16-bit Integer"},
-      {50, "8-bit Integer"},
-      {60, "64-bit Floating Point (IEEE)"},
-      {61, "64-bit Integer"},
-      {0, "Unknown Sample Type"},
-      {4, "Unknown Sample Type"},
-      {62, "Unknown Sample Type"},
-      {-1, "Unknown Sample Type"},
-  };
-  // clang-format on
-  for (const auto& [type, name] : cases) EXPECT_EQ(tovcore::UTF16ToUTF8(sampleTypeName(type)), name) << type;
+  // Each row's name is the default text of its key, and no two rows share one.
+  std::set<std::string> names;
+  for (const SampleTypeInfo& row : sampleTypes()) {
+    const std::string key = row.nameKey;
+    const std::string name = tovcore::UTF16ToUTF8(sampleTypeName(row.type));
+    EXPECT_EQ(name, key.substr(key.find('=') + 1)) << row.type;
+    EXPECT_TRUE(names.insert(name).second) << name;
+  }
+  EXPECT_EQ(tovcore::UTF16ToUTF8(sampleTypeName(30)), "20-bit Integer");
+  EXPECT_EQ(tovcore::UTF16ToUTF8(sampleTypeName(3)), "24.0 Floating Point (Legacy Cantrel Format)");
+  for (const std::int32_t outside : {0, 4, 62, -1}) {
+    EXPECT_EQ(tovcore::UTF16ToUTF8(sampleTypeName(outside)), "Unknown Sample Type") << outside;
+  }
 }
 
 TEST(SettingsRecord, SampleTypeNamesAreLocalized) {
