@@ -1,6 +1,8 @@
 // varnhost keeps its own copy of what it must know about the plug-in's sample types (a host links no plug-in
-// code): the reconciling rule, the code that keeps a type, the names and the types it codes itself. Each copy
-// is run here against the plug-in's own rule over every type and code, so that neither can drift.
+// code): a row per type with its name, whether it clips and whether it travels as float, the type each host
+// code means, the reconciling rule, the code that keeps a type, the default type, and the types it codes
+// itself. Each copy is run here against the plug-in's own rule over every type and code, so that neither can
+// drift and a row the plug-in gains is missed here loudly.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,15 +43,40 @@ TEST(HostAgreesWithPlugIn, ReconcilingEveryTypeWithEveryCode) {
   }
 }
 
+TEST(HostAgreesWithPlugIn, EachCodeMeansTheSameType) {
+  for (const std::int32_t code : kCodesToTry) {
+    EXPECT_EQ(varnhost::sampleTypeOfHostCode(code), varn::sampleTypeOfHostCode(code)) << "code " << code;
+  }
+}
+
+TEST(HostAgreesWithPlugIn, BothTakeTheSameTypeForATextWithoutOne) {
+  const varnhost::ExportTarget target{u"", varnhost::kHostFormatUnspecified};
+  EXPECT_EQ(target.sampleType(), varn::VarnWavPrivateSettings().sampleType());
+}
+
+TEST(HostAgreesWithPlugIn, TheHostsRowOfEachTypeSaysWhatThePlugInsRowSays) {
+  for (const std::int32_t type : typesToTry()) {
+    const varn::SampleTypeInfo* row = varn::findSampleType(type);
+    EXPECT_EQ(varnhost::exchangedAsHostFloat(type), varn::exchangedAsHostFloat(type)) << "type " << type;
+    // The clip warning counts the samples an integer type cannot hold.
+    EXPECT_EQ(varnhost::clipsAtFullScale(type), row != nullptr && row->sampleClass == varn::kSampleClassInteger)
+        << "type " << type;
+  }
+}
+
 TEST(HostAgreesWithPlugIn, TheCodeThatKeepsEachTypeIsTheOneThePlugInAnnounces) {
   for (const varn::SampleTypeInfo& row : varn::sampleTypes()) {
     const std::int32_t code = varnhost::formatCodeKeeping(row.type);
     EXPECT_EQ(pluginReconciled(row.type, code), row.type) << "type " << row.type;
-    // 20-bit integer alone travels without a code: under its announced 24-bit code it would become 24-bit.
     if (code != varnhost::kHostFormatUnspecified) {
       EXPECT_EQ(code, row.hostFormatCode) << "type " << row.type;
-    } else {
-      EXPECT_EQ(row.type, varn::kSInt20);
+      continue;
+    }
+    // A type that no code of the host's keeps (20-bit integer: its announced 24-bit code means 24-bit) travels
+    // without one.
+    for (const std::int32_t hostCode :
+         {varn::kHostFormat8Bit, varn::kHostFormat16Bit, varn::kHostFormat24Bit, varn::kHostFormatFloat32}) {
+      EXPECT_NE(pluginReconciled(row.type, hostCode), row.type) << "type " << row.type << ", code " << hostCode;
     }
   }
   for (const std::int32_t outside : {0, 4, 62, 99, -1}) {
@@ -57,24 +84,18 @@ TEST(HostAgreesWithPlugIn, TheCodeThatKeepsEachTypeIsTheOneThePlugInAnnounces) {
   }
 }
 
-TEST(HostAgreesWithPlugIn, TheHostNamesEveryTypeOfTheTableAndNoOther) {
-  // clang-format off
-  const std::vector<std::pair<std::string, std::int32_t>> names = {
-      {"u8", varn::kUInt8},   {"s16", varn::kSInt16},   {"s20", varn::kSInt20},
-      {"s24", varn::kSInt24}, {"s32", varn::kSInt32},   {"s64", varn::kSInt64},
-      {"f32", varn::kFloat32}, {"f64", varn::kFloat64}, {"legacy16", varn::kFloat3232768},
-      {"legacy24", varn::kFloat328388608},
-  };
-  // clang-format on
-  std::set<std::int32_t> named;
-  for (const auto& [name, type] : names) {
-    EXPECT_EQ(varnhost::parseSampleType(name), type) << name;
-    EXPECT_EQ(varnhost::sampleTypeName(type), name);
-    named.insert(type);
+TEST(HostAgreesWithPlugIn, TheHostHasARowForEveryTypeOfTheTableAndNoOther) {
+  std::set<std::int32_t> hostTypes;
+  std::set<std::string> names;
+  for (const varnhost::HostTypeInfo& row : varnhost::hostSampleTypes()) {
+    EXPECT_TRUE(hostTypes.insert(row.type).second) << "type " << row.type << " twice";
+    EXPECT_TRUE(names.insert(std::string(row.name)).second) << row.name;
+    EXPECT_EQ(varnhost::parseSampleType(row.name), row.type) << row.name;
+    EXPECT_EQ(varnhost::sampleTypeName(row.type), row.name);
   }
   std::set<std::int32_t> table;
   for (const varn::SampleTypeInfo& row : varn::sampleTypes()) table.insert(row.type);
-  EXPECT_EQ(named, table);
+  EXPECT_EQ(hostTypes, table);
 }
 
 TEST(HostAgreesWithPlugIn, TheHostCodesExactlyTheTypesWhoseStoredBytesItExchanges) {

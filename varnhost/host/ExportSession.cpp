@@ -27,11 +27,6 @@ void deinterleave(const std::byte* interleaved, std::uint64_t frames, std::uint3
   for (std::uint64_t f = 0; f < frames; ++f, in += step, out += ItemBytes) std::memcpy(out, in, ItemBytes);
 }
 
-bool isIntegerType(std::int32_t type) {
-  return type == kTypeUInt8 || type == kTypeSInt16 || type == kTypeSInt20 || type == kTypeSInt24 ||
-         type == kTypeSInt32 || type == kTypeSInt64;
-}
-
 // Written so that the compiler vectorises it: one compare and add per sample, no branch, counted in runs of a
 // fixed length (a loop of unknown length with a 64-bit sum is left scalar at -O2).
 std::uint64_t countBeyondFullScale(const float* samples, std::uint64_t count) {
@@ -143,7 +138,7 @@ std::int32_t ExportSession::writeStored(std::span<const std::byte> interleaved) 
 void ExportSession::prepareFloat(Block& block, const float* interleaved, std::uint64_t frames) const {
   checkStarted();
   block.frames_ = frames;
-  block.clipped_ = isIntegerType(sampleType_) ? countBeyondFullScale(interleaved, frames * channels_) : 0;
+  block.clipped_ = clipsAtFullScale(sampleType_) ? countBeyondFullScale(interleaved, frames * channels_) : 0;
   block.buffers_.resize(channels_);
   // 32-bit float is its own stored encoding, and the float the plug-in converts from: mono needs no copy.
   const bool plainFloat = !hostEncodes_ || sampleType_ == kTypeFloat32;

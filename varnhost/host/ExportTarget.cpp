@@ -11,10 +11,7 @@ namespace {
 
 constexpr std::int32_t kDefaultSampleType = kTypeFloat32;  // what the plug-in assumes without an entry
 
-bool isWideType(std::int32_t type) {
-  return type == kTypeFloat32 || type == kTypeFloat3232768 || type == kTypeFloat328388608 || type == kTypeSInt32 ||
-         type == kTypeFloat64 || type == kTypeSInt64;
-}
+constexpr std::int32_t kHostCodes[] = {kHostFormat8Bit, kHostFormat16Bit, kHostFormat24Bit, kHostFormatFloat32};
 
 // Decimal digits with an optional leading "-", within i32: the only numbers the plug-in's reader takes.
 std::optional<std::int32_t> parseInteger(std::u16string_view text) {
@@ -109,23 +106,27 @@ std::u16string decimal(std::int32_t value) {
 
 }  // namespace
 
-std::int32_t reconciledSampleType(std::int32_t type, std::int32_t formatCode) {
+std::int32_t sampleTypeOfHostCode(std::int32_t formatCode) {
   switch (formatCode) {
     case kHostFormat8Bit: return kTypeUInt8;
     case kHostFormat16Bit: return kTypeSInt16;
     case kHostFormat24Bit: return kTypeSInt24;
-    case kHostFormatFloat32: return isWideType(type) ? type : kTypeFloat32;
-    default: return type;
+    case kHostFormatFloat32: return kTypeFloat32;
+    default: return 0;
   }
 }
 
+std::int32_t reconciledSampleType(std::int32_t type, std::int32_t formatCode) {
+  const std::int32_t meant = sampleTypeOfHostCode(formatCode);
+  if (meant == 0) return type;
+  return exchangedAsHostFloat(meant) && exchangedAsHostFloat(type) ? type : meant;
+}
+
 std::int32_t formatCodeKeeping(std::int32_t type) {
-  switch (type) {
-    case kTypeUInt8: return kHostFormat8Bit;
-    case kTypeSInt16: return kHostFormat16Bit;
-    case kTypeSInt24: return kHostFormat24Bit;
-    default: return isWideType(type) ? kHostFormatFloat32 : kHostFormatUnspecified;
+  for (const std::int32_t code : kHostCodes) {
+    if (reconciledSampleType(type, code) == type) return code;
   }
+  return kHostFormatUnspecified;
 }
 
 std::optional<std::int32_t> settingsInteger(const std::u16string& text, std::u16string_view key) {

@@ -1,10 +1,10 @@
 #pragma once
 // What the host asks the plug-in for when it exports: the plug-in's private settings text and the host's own
 // sample format code. The plug-in reconciles the two (the host's 8-, 16- and 24-bit codes win over the text,
-// its float code keeps a wide type); this file is the host's side of that agreement.
+// its float code keeps a type exchanged as float); this file is the host's side of that agreement.
 //
 // A sample type chosen by the user becomes a SampleType entry in the text plus the one format code under which
-// the plug-in keeps that type: 50 → 10, 40 → 20, 20 → 30, the wide types → 40. 20-bit integer (30) has no
+// the plug-in keeps that type: 50 → 10, 40 → 20, 20 → 30, the types exchanged as float → 40. 20-bit integer (30) has no
 // such code among 10, 20, 30 and 40 — code 30 turns every type into 24-bit — so it travels with code 0, which
 // the plug-in leaves alone; so does an unknown type number, which the plug-in then refuses.
 #include <cstdint>
@@ -45,7 +45,10 @@ struct ExportTarget {
 
 // The format code under which the plug-in keeps `type`, as the header comment says.
 std::int32_t formatCodeKeeping(std::int32_t type);
-// The plug-in's rule: 10 → 50, 20 → 40, 30 → 20, 40 keeps 1, 2, 3, 10, 60, 61 and turns the rest into 1.
+// The type a host code means: 10 → 50, 20 → 40, 30 → 20, 40 → 1; 0 for any other code.
+std::int32_t sampleTypeOfHostCode(std::int32_t formatCode);
+// The plug-in's rule: a code that means a type gives that type, but the float code keeps a type exchanged as float
+// (1, 2, 3, 10, 60, 61); any other code leaves the type.
 std::int32_t reconciledSampleType(std::int32_t type, std::int32_t formatCode);
 
 // The value of the first integer entry of `key` in a settings text, if it has one the plug-in would read.

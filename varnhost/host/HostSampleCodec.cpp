@@ -1,6 +1,5 @@
 #include "HostSampleCodec.h"
 
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -11,23 +10,31 @@ namespace varnhost {
 
 namespace {
 
-struct NamedType {
-  std::string_view name;
-  std::int32_t type;
+constexpr bool kInteger = true;
+constexpr bool kNotInteger = false;
+constexpr bool kAsFloat = true;
+constexpr bool kAsStored = false;
+
+// In the order the names are listed.
+constexpr HostTypeInfo kHostTypes[] = {
+    {"u8", kTypeUInt8, kInteger, kAsStored},
+    {"s16", kTypeSInt16, kInteger, kAsStored},
+    {"s20", kTypeSInt20, kInteger, kAsStored},
+    {"s24", kTypeSInt24, kInteger, kAsStored},
+    {"s32", kTypeSInt32, kInteger, kAsFloat},
+    {"s64", kTypeSInt64, kInteger, kAsFloat},
+    {"f32", kTypeFloat32, kNotInteger, kAsFloat},
+    {"f64", kTypeFloat64, kNotInteger, kAsFloat},
+    {"legacy16", kTypeFloat3232768, kNotInteger, kAsFloat},
+    {"legacy24", kTypeFloat328388608, kNotInteger, kAsFloat},
 };
 
-constexpr std::array<NamedType, 10> kNames{{
-    {"u8", kTypeUInt8},
-    {"s16", kTypeSInt16},
-    {"s20", kTypeSInt20},
-    {"s24", kTypeSInt24},
-    {"s32", kTypeSInt32},
-    {"s64", kTypeSInt64},
-    {"f32", kTypeFloat32},
-    {"f64", kTypeFloat64},
-    {"legacy16", kTypeFloat3232768},
-    {"legacy24", kTypeFloat328388608},
-}};
+const HostTypeInfo* findHostType(std::int32_t type) {
+  for (const HostTypeInfo& row : kHostTypes) {
+    if (row.type == type) return &row;
+  }
+  return nullptr;
+}
 
 // The unsigned type as wide as an item; 3-byte items are held in a u32.
 template <std::size_t kBytes>
@@ -169,8 +176,20 @@ void encodeItems(const float* interleaved, std::size_t frameCount, std::size_t s
 
 }  // namespace
 
+std::span<const HostTypeInfo> hostSampleTypes() { return kHostTypes; }
+
+bool clipsAtFullScale(std::int32_t sampleType) {
+  const HostTypeInfo* row = findHostType(sampleType);
+  return row != nullptr && row->integer;
+}
+
+bool exchangedAsHostFloat(std::int32_t sampleType) {
+  const HostTypeInfo* row = findHostType(sampleType);
+  return row != nullptr && row->exchangedAsFloat;
+}
+
 std::optional<std::int32_t> parseSampleType(std::string_view text) {
-  for (const NamedType& named : kNames) {
+  for (const HostTypeInfo& named : kHostTypes) {
     if (named.name == text) return named.type;
   }
   std::int32_t number = 0;
@@ -182,17 +201,15 @@ std::optional<std::int32_t> parseSampleType(std::string_view text) {
 
 std::string namedSampleTypes() {
   std::string out;
-  for (const NamedType& named : kNames) {
+  for (const HostTypeInfo& named : kHostTypes) {
     out += (out.empty() ? "" : ", ") + std::string(named.name) + " (" + std::to_string(named.type) + ")";
   }
   return out;
 }
 
 std::string sampleTypeName(std::int32_t sampleType) {
-  for (const NamedType& named : kNames) {
-    if (named.type == sampleType) return std::string(named.name);
-  }
-  return std::to_string(sampleType);
+  const HostTypeInfo* row = findHostType(sampleType);
+  return row != nullptr ? std::string(row->name) : std::to_string(sampleType);
 }
 
 std::uint32_t hostCodedBytesPerSample(std::int32_t sampleType) {

@@ -1,6 +1,7 @@
 #pragma once
 // The host's own sample convention, for the sample types whose stored bytes it exchanges with the plug-in
-// (the plug-in converts the others to and from 32-bit float itself), and the names of the sample types.
+// (the plug-in converts the others to and from 32-bit float itself), and what the host knows of each of the
+// plug-in's sample types: its name, and the facts its own rules need.
 //
 //   type  name  stored item                 decoded float                 encoded from float x
 //   50    u8    unsigned 8-bit, 128 = 0     (v - 128) / 128               round(x * 128) + 128, in [0, 255]
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,22 @@ enum HostSampleType : std::int32_t {
   kTypeFloat64 = 60,
   kTypeSInt64 = 61,
 };
+
+// A host links no plug-in code, so it keeps its own row for each of the plug-in's sample types; the agreement
+// tests hold every column against the plug-in's table, so that a type the plug-in gains is missed here loudly.
+struct HostTypeInfo {
+  std::string_view name;  // on the command line
+  std::int32_t type;
+  bool integer;           // clips at full scale: the export counts the samples beyond it
+  bool exchangedAsFloat;  // the host hands the samples over as 32-bit float (code 40)
+};
+std::span<const HostTypeInfo> hostSampleTypes();
+
+// Whether a type's samples are clipped at full scale on their way into the file (the integer types).
+bool clipsAtFullScale(std::int32_t sampleType);
+
+// Whether the host exchanges a type's samples as 32-bit float: the types the plug-in keeps under the float code.
+bool exchangedAsHostFloat(std::int32_t sampleType);
 
 // "u8 s16 s20 s24 s32 s64 f32 f64 legacy16 legacy24" (exactly, lower case) or a decimal number in the i32
 // range. A number is taken as it is, also one that names no type, so that the plug-in's own refusal can be

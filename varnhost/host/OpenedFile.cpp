@@ -90,14 +90,8 @@ std::int32_t OpenedFile::sampleType() const {
 }
 
 std::int32_t OpenedFile::storedSampleType() const {
-  // Under each of its codes the host keeps one stored type, the one the plug-in reconciles a float record to.
-  switch (info_.sampleFormatCode) {
-    case kHostFormat8Bit:
-    case kHostFormat16Bit:
-    case kHostFormat24Bit:
-    case kHostFormatFloat32: return reconciledSampleType(kTypeFloat32, info_.sampleFormatCode);
-    default: return 0;
-  }
+  // Under each of its codes the host keeps one stored type, the one the code means.
+  return sampleTypeOfHostCode(info_.sampleFormatCode);
 }
 
 std::uint32_t OpenedFile::storedBytesPerSample() const { return hostCodedBytesPerSample(storedSampleType()); }
