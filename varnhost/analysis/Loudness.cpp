@@ -28,29 +28,19 @@ std::optional<channel> weightingOf(std::uint32_t label) {
 }  // namespace
 
 Loudness::Loudness(std::int64_t channels, std::uint32_t sampleRate, const std::vector<std::uint32_t>& labels)
-    : state_(ebur128_init(static_cast<unsigned>(channels), sampleRate,
-                          EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_HISTOGRAM)),
+    : state_(makeEbur128State(channels, sampleRate, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_HISTOGRAM)),
       channels_(channels) {
-  if (state_ == nullptr) {
-    throw std::runtime_error("libebur128 cannot measure " + std::to_string(channels) + " channels at " +
-                             std::to_string(sampleRate) + " Hz");
-  }
   for (std::size_t c = 0; c < labels.size() && c < static_cast<std::size_t>(channels); ++c) {
     if (const std::optional<channel> weighting = weightingOf(labels[c])) {
-      ebur128_set_channel(state_, static_cast<unsigned>(c), *weighting);
+      ebur128_set_channel(state_.get(), static_cast<unsigned>(c), *weighting);
     }
   }
-}
-
-Loudness::~Loudness() {
-  thread_.finish();
-  ebur128_destroy(&state_);
 }
 
 void Loudness::add(const float* interleaved, std::int64_t frames) {
   const std::span<const float> block(interleaved, static_cast<std::size_t>(frames * channels_));
   thread_.give({}, block, [this, frames](const std::vector<float>& samples) {
-    if (ebur128_add_frames_float(state_, samples.data(), static_cast<std::size_t>(frames)) != EBUR128_SUCCESS) {
+    if (ebur128_add_frames_float(state_.get(), samples.data(), static_cast<std::size_t>(frames)) != EBUR128_SUCCESS) {
       throw std::runtime_error("libebur128 could not take the samples");
     }
   });
@@ -58,13 +48,13 @@ void Loudness::add(const float* interleaved, std::int64_t frames) {
 
 std::optional<double> Loudness::integrated() const {
   double value = 0;
-  if (ebur128_loudness_global(state_, &value) != EBUR128_SUCCESS || !std::isfinite(value)) return std::nullopt;
+  if (ebur128_loudness_global(state_.get(), &value) != EBUR128_SUCCESS || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
 std::optional<double> Loudness::range() const {
   double value = 0;
-  if (ebur128_loudness_range(state_, &value) != EBUR128_SUCCESS || !std::isfinite(value)) return std::nullopt;
+  if (ebur128_loudness_range(state_.get(), &value) != EBUR128_SUCCESS || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

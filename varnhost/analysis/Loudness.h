@@ -2,13 +2,12 @@
 // EBU R128 loudness through libebur128: integrated loudness and loudness range, fed block by block on a thread
 // of its own (the K-weighting filter runs in order, so one thread is all it can use). Its histogram mode keeps
 // the memory constant whatever the length of the file. The true peak is TruePeaks' work.
-#include <ebur128.h>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "BlockThread.h"
+#include "Ebur128State.h"
 
 namespace varnhost {
 
@@ -16,7 +15,6 @@ class Loudness {
  public:
   // labels: the host channel label of each channel (0 where none), which sets each channel's weighting.
   Loudness(std::int64_t channels, std::uint32_t sampleRate, const std::vector<std::uint32_t>& labels);
-  ~Loudness();
   Loudness(const Loudness&) = delete;
   Loudness& operator=(const Loudness&) = delete;
 
@@ -31,9 +29,9 @@ class Loudness {
   std::optional<double> range() const;
 
  private:
-  ebur128_state* state_;
+  Ebur128State state_;
   std::int64_t channels_;
-  BlockThread thread_;  // last: its jobs end before the state goes
+  BlockThread thread_;  // last: its jobs end (and an exception of one is dropped) before the state goes
 };
 
 }  // namespace varnhost

@@ -1,8 +1,6 @@
 #include "TruePeaks.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <string>
 
 namespace varnhost {
 
@@ -14,33 +12,22 @@ constexpr std::size_t kHistoryFrames = 64;
 }  // namespace
 
 struct TruePeaks::Worker {
-  ebur128_state* state;
+  Ebur128State state;
   std::vector<double> peaks;
-  BlockThread thread;  // last: its jobs end before the rest goes
+  BlockThread thread;  // last: its jobs end (and an exception of one is dropped) before the state goes
 
   Worker(std::int64_t channels, std::uint32_t sampleRate)
-      : state(ebur128_init(static_cast<unsigned>(channels), sampleRate, EBUR128_MODE_TRUE_PEAK)),
-        peaks(static_cast<std::size_t>(channels), 0.0) {
-    if (state == nullptr) {
-      throw std::runtime_error("libebur128 cannot measure " + std::to_string(channels) + " channels at " +
-                               std::to_string(sampleRate) + " Hz");
-    }
-  }
-  ~Worker() {
-    thread.finish();
-    ebur128_destroy(&state);
-  }
-  Worker(const Worker&) = delete;
-  Worker& operator=(const Worker&) = delete;
+      : state(makeEbur128State(channels, sampleRate, EBUR128_MODE_TRUE_PEAK)),
+        peaks(static_cast<std::size_t>(channels), 0.0) {}
 
   // Runs on the worker's thread: the history primes the filter, the block's values count.
   void measure(const std::vector<float>& buffer, std::size_t historyFrames, std::size_t frames) {
     const std::size_t channels = peaks.size();
-    if (historyFrames > 0) ebur128_add_frames_float(state, buffer.data(), historyFrames);
-    ebur128_add_frames_float(state, buffer.data() + historyFrames * channels, frames);
+    if (historyFrames > 0) ebur128_add_frames_float(state.get(), buffer.data(), historyFrames);
+    ebur128_add_frames_float(state.get(), buffer.data() + historyFrames * channels, frames);
     for (std::size_t c = 0; c < channels; ++c) {
       double peak = 0;
-      ebur128_prev_true_peak(state, static_cast<unsigned>(c), &peak);
+      ebur128_prev_true_peak(state.get(), static_cast<unsigned>(c), &peak);
       peaks[c] = std::max(peaks[c], peak);
     }
   }

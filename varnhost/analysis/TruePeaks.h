@@ -3,13 +3,12 @@
 // it costs several times what the rest of stats does. Each block goes to one worker together with the frames
 // just before it, which the worker feeds first to prime its filter; only the block's own values count. So every
 // value is the one a single pass would give, whatever worker got the block. Memory: a few blocks a worker.
-#include <ebur128.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "BlockThread.h"
+#include "Ebur128State.h"
 
 namespace varnhost {
 
