@@ -4,13 +4,13 @@
 
 #include <chrono>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TestFiles.h"
+#include "TmuxPane.h"
 
 namespace {
 
@@ -18,41 +18,7 @@ using namespace std::chrono_literals;
 using varntest::runCommand;
 using varntest::shellQuote;
 
-// A tmux server of its own running one command in a 100x30 pane; killed when the object goes.
-class Pane {
- public:
-  Pane(const std::string& command) : socket_("varn-settings-" + std::to_string(std::random_device{}())) {
-    started_ = tmux("new-session -d -x 100 -y 30 " + shellQuote(command)).status == 0;
-  }
-  ~Pane() { tmux("kill-server"); }
-  Pane(const Pane&) = delete;
-  Pane& operator=(const Pane&) = delete;
-
-  bool started() const { return started_; }
-  std::string screen() const { return tmux("capture-pane -p").out; }
-  // Waits until the screen shows the text; false after the timeout.
-  bool waitFor(const std::string& text) const {
-    for (int i = 0; i < 200; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-  // Sends tmux key names one by one, each after the dialog has redrawn for the one before.
-  void keys(const std::vector<std::string>& names) const {
-    for (const std::string& name : names) {
-      tmux("send-keys " + name);
-      std::this_thread::sleep_for(150ms);
-    }
-  }
-
- private:
-  varntest::CommandResult tmux(const std::string& arguments) const {
-    return runCommand("tmux -L " + socket_ + " -f /dev/null " + arguments);
-  }
-  std::string socket_;
-  bool started_ = false;
-};
+using varntest::Pane;
 
 std::string readText(const std::filesystem::path& path) {
   std::ifstream in(path);
