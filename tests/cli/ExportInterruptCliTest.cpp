@@ -22,6 +22,7 @@
 
 #include "ExportFiles.h"
 #include "TestFiles.h"
+#include "TmuxPane.h"
 #include "WavBuilder.h"
 
 extern char** environ;
@@ -357,6 +358,29 @@ TEST(ExportInterrupt, ASignalWhileTheFileGoesToStandardOutputSaysWhatReachedIt) 
   EXPECT_EQ(std::string(sent.begin(), sent.begin() + 4), "RIFF");
   ::close(reader);
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+// Ctrl-C on a piped export, typed at a real terminal (the bar draws only on one): the bar stays where the
+// export stopped, not at 100 %, and varnhost says that nothing reached standard output. The shell ignores
+// SIGINT so that the pane stays to be read; varnhost catches it whatever it inherits.
+TEST(ExportInterrupt, CtrlCOnAPipedExportLeavesTheBarWhereItWasAndSaysNothingWasSent) {
+  requireTool("tmux");
+  ScratchDir scratch;
+  const auto tmp = scratch.path("tmp");
+  std::filesystem::create_directories(tmp);
+  const Pane pane("trap '' INT; TMPDIR=" + q(tmp) + " " + shellQuote(VARNHOST_PATH) +
+                  " tone - --seconds 20000 | cat >/dev/null; sleep 30");
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.waitFor("frames/s")) << pane.screen();
+  pane.keys({"C-c"});
+  ASSERT_TRUE(pane.waitFor("nothing reached standard output")) << pane.screen();
+  const std::string screen = pane.screen();
+  const std::size_t bar = screen.find("tone [");
+  ASSERT_NE(bar, std::string::npos) << screen;
+  const std::string line = screen.substr(bar, screen.find('\n', bar) - bar);
+  EXPECT_EQ(line.find("100%"), std::string::npos) << line;
+  EXPECT_NE(screen.find("varnhost: tone interrupted by SIGINT; nothing reached standard output"), std::string::npos)
+      << screen;
 }
 
 }  // namespace
