@@ -71,9 +71,11 @@ std::string narrow(std::u16string_view text) {
 
 inline constexpr std::u16string_view kSettingsKeyCompression = u"Compression";
 
+// The types the host has a name for are the plug-in's table, no more and no less.
+bool offersSampleType(std::int32_t type) { return sampleTypeName(type) != std::to_string(type); }
+
 // Why the plug-in would read this entry otherwise than it was typed; nothing when it reads it as typed.
-std::optional<std::string> entryProblem(const Entry& entry, std::string_view typed,
-                                        bool (*offersSampleType)(std::int32_t)) {
+std::optional<std::string> entryProblem(const Entry& entry, std::string_view typed) {
   const std::string key = narrow(entry.key);
   if (entry.key != kSettingsKeySampleType && entry.key != kSettingsKeyLargeFileSupport &&
       entry.key != kSettingsKeyCompression) {
@@ -157,14 +159,14 @@ const char* const kSettingsTextForm =
     "entries KEY:0:NUMBER; back to back, each key once: SampleType (a sample type number), LargeFileSupport "
     "(0 RF64, 1 several data chunks), Compression (0), e.g. \"LargeFileSupport:0:0;SampleType:0:40;\"";
 
-std::optional<std::string> settingsTextProblem(std::u16string_view text, bool (*offersSampleType)(std::int32_t)) {
+std::optional<std::string> settingsTextProblem(std::u16string_view text) {
   if (text.empty()) return "the text is empty";
   std::optional<std::string> problem;
   std::vector<std::u16string_view> keys;
   const std::size_t complete = forEachEntry(text, [&](const Entry& entry) {
     const std::size_t start = entry.key.data() - text.data();
     const std::string typed = narrow(text.substr(start, entry.end - start));
-    problem = entryProblem(entry, typed, offersSampleType);
+    problem = entryProblem(entry, typed);
     if (!problem && std::find(keys.begin(), keys.end(), entry.key) != keys.end()) {
       problem = narrow(entry.key) + " is given twice; the plug-in would take the first";
     }

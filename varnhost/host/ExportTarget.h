@@ -59,9 +59,9 @@ std::u16string withSettingsInteger(const std::u16string& text, std::u16string_vi
 
 // What the plug-in would read otherwise than it was typed, in a settings text a user gives: the plug-in skips
 // what it cannot read and keeps its defaults, so a typing error would silently become another export. Checks
-// that the text is complete integer entries of the three keys, each once, with values the plug-in offers
-// (sample types named by `offersSampleType`); nothing when the plug-in reads it as typed.
-std::optional<std::string> settingsTextProblem(std::u16string_view text, bool (*offersSampleType)(std::int32_t));
+// that the text is complete integer entries of the three keys, each once, with values the plug-in offers;
+// nothing when the plug-in reads it as typed.
+std::optional<std::string> settingsTextProblem(std::u16string_view text);
 // The form settingsTextProblem accepts, for messages and help.
 extern const char* const kSettingsTextForm;
 
