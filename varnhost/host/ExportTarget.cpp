@@ -71,8 +71,11 @@ std::string narrow(std::u16string_view text) {
 
 inline constexpr std::u16string_view kSettingsKeyCompression = u"Compression";
 
-// The types the host has a name for are the plug-in's table, no more and no less.
-bool offersSampleType(std::int32_t type) { return sampleTypeName(type) != std::to_string(type); }
+// The host's rows are the plug-in's table, no more and no less (the agreement tests hold them together).
+bool offersSampleType(std::int32_t type) {
+  const std::span<const HostTypeInfo> rows = hostSampleTypes();
+  return std::any_of(rows.begin(), rows.end(), [type](const HostTypeInfo& row) { return row.type == type; });
+}
 
 // Why the plug-in would read this entry otherwise than it was typed; nothing when it reads it as typed.
 std::optional<std::string> entryProblem(const Entry& entry, std::string_view typed) {
