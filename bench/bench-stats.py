@@ -5,6 +5,8 @@
                                            (loudness and true peak only), and the two one after the other,
                                            which is what stats does in one pass
   waveform   varnhost waveform OUT.png vs  varnhost decode of the same file, the pass every picture needs
+  info       varnhost info of a file of N and of 2N LIST INFO tags, cue points and adtl labels: the ratio says
+             whether decoding the metadata grows faster than the metadata (linear: about 2)
 
 BENCH_SIZE (MiB, default 512) is the size of the file's samples as 32-bit float (the decode's output); BENCH_RUNS
 (default 5) runs follow one warm-up, and the figure is the best. Ratios: a peer's time over ours (above 1: we are
@@ -15,6 +17,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -33,6 +36,7 @@ for tool in ("sox", "ffmpeg"):
 if not os.access(host, os.X_OK):
     sys.exit(f"bench: {host} is missing: run make build")
 os.makedirs(data, exist_ok=True)
+
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 
@@ -117,4 +121,28 @@ print(f"  ratios: sox stats / stats = {best['sox stats'] / stats:.2f}   "
       f"ffmpeg ebur128 / stats = {best['ffmpeg ebur128'] / stats:.2f}   (sox + ffmpeg) / stats = {both / stats:.2f}")
 print(f"          stats / decode = {stats / best['varnhost decode']:.2f}   "
       f"waveform / decode = {best['varnhost waveform'] / best['varnhost decode']:.2f}")
+
+
+def metadata_file(path, n):
+    """n INFO tags, n cue points and n adtl labels around a short data chunk."""
+    def chunk(cid, payload):
+        return cid + struct.pack("<I", len(payload)) + payload + (b"\0" if len(payload) % 2 else b"")
+    tag_ids = (bytes(65 + (i // 26 ** k) % 26 for k in range(4)) for i in range(n))
+    tags = b"INFO" + b"".join(chunk(t, b"x\0") for t in tag_ids)
+    cue = struct.pack("<I", n) + b"".join(struct.pack("<II4sIII", i, i, b"data", 0, 0, i) for i in range(n))
+    adtl = b"adtl" + b"".join(chunk(b"labl", struct.pack("<I", i) + b"L\0") for i in range(n))
+    body = (b"WAVE" + chunk(b"fmt ", struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 16)) + chunk(b"LIST", tags) +
+            chunk(b"data", bytes(16000)) + chunk(b"cue ", cue) + chunk(b"LIST", adtl))
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+
+
+costs = {}
+for n in (100000, 200000):
+    path = os.path.join(work, f"meta-{n}.wav")
+    metadata_file(path, n)
+    timed([host, "info", "--json", path])  # warm-up
+    costs[n] = min(timed([host, "info", "--json", path])[0] for _ in range(runs))
+print(f"  info of 100000 and 200000 tags, cue points and labels: {costs[100000]:.3f} s, {costs[200000]:.3f} s"
+      f"   ratio {costs[200000] / costs[100000]:.2f}")
 shutil.rmtree(work, ignore_errors=True)

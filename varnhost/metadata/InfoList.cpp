@@ -1,5 +1,6 @@
 // "LIST" of type "INFO": one subchunk a tag, each a text; the tags are shown by their common names.
 #include <array>
+#include <map>
 #include <utility>
 
 #include "ChunkDecoders.h"
@@ -29,9 +30,20 @@ std::string tagName(const std::string& id) {
 }  // namespace
 
 DecodedChunk decodeInfoList(const ChunkBytes& tags) {
+  // The tags in their order, a tag met again keeping its first place and its last text; found by a map, as the
+  // ordered object's own lookup is linear and a list may hold a great many tags.
   DecodedChunk out = DecodedChunk::object();
-  forEachSubchunk(tags,
-                  [&out](const std::string& id, const ChunkBytes& text) { out[tagName(id)] = textOf(text.all()); });
+  auto& fields = out.get_ref<DecodedChunk::object_t&>();
+  std::map<std::string, std::size_t> placeOf;
+  forEachSubchunk(tags, [&fields, &placeOf](const std::string& id, const ChunkBytes& text) {
+    const std::string name = tagName(id);
+    const auto [place, added] = placeOf.emplace(name, fields.size());
+    if (added) {
+      fields.push_back({name, textOf(text.all())});
+    } else {
+      std::next(fields.begin(), static_cast<std::ptrdiff_t>(place->second))->second = textOf(text.all());
+    }
+  });
   return out;
 }
 

@@ -66,8 +66,10 @@ struct Decoding {
   // without the ordered object's lookup, which is linear: a file of thousands of chunks lists in linear time.
   void add(const std::string& kind, std::int32_t block, DecodedChunk fields) {
     const int n = ++shownOfKind[kind];
+    // The block first, then the fields as they come: appended, not looked up (a decoder's keys are its own).
     DecodedChunk entry{{"block", block}};
-    entry.update(fields);
+    auto& entryFields = entry.get_ref<nlohmann::ordered_json::object_t&>();
+    for (auto& field : fields.get_ref<nlohmann::ordered_json::object_t&>()) entryFields.push_back(std::move(field));
     out.get_ref<nlohmann::ordered_json::object_t&>().push_back(
         {n == 1 ? kind : kind + "-" + std::to_string(n), std::move(entry)});
   }
@@ -105,23 +107,22 @@ std::string shownKind(const std::string& kind, std::span<const std::byte> payloa
   return kind;
 }
 
-DecodedChunk* pointWithId(DecodedChunk* points, std::uint32_t id) {
-  if (points == nullptr) return nullptr;
-  for (DecodedChunk& point : *points) {
-    if (point["id"] == id) return &point;
-  }
-  return nullptr;
+// The first cue chunk's points by id (the first point of an id where several share it), looked up once each.
+std::map<std::uint32_t, DecodedChunk*> pointsById(Decoding& decoding) {
+  std::map<std::uint32_t, DecodedChunk*> byId;
+  if (!decoding.out.contains("cue") || !decoding.out["cue"].contains("points")) return byId;
+  for (DecodedChunk& point : decoding.out["cue"]["points"]) byId.emplace(point["id"].get<std::uint32_t>(), &point);
+  return byId;
 }
 
-// Each label and note on the first cue chunk's point with its id; those without one under "adtl".
+// Each label and note on the point with its id; those without one under "adtl".
 void joinCuePoints(Decoding& decoding) {
-  DecodedChunk* points =
-      decoding.out.contains("cue") && decoding.out["cue"].contains("points") ? &decoding.out["cue"]["points"] : nullptr;
+  const std::map<std::uint32_t, DecodedChunk*> points = pointsById(decoding);
   for (auto& [block, byId] : decoding.associated) {
     DecodedChunk unmatched = DecodedChunk::array();
     for (auto& [id, fields] : byId) {
-      if (DecodedChunk* point = pointWithId(points, id)) {
-        point->update(fields);
+      if (const auto point = points.find(id); point != points.end()) {
+        point->second->update(fields);
       } else {
         DecodedChunk entry{{"id", id}};
         entry.update(fields);

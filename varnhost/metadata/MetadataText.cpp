@@ -1,6 +1,8 @@
 #include "MetadataText.h"
 
 #include <cctype>
+#include <functional>
+#include <iterator>
 #include <string>
 
 namespace varnhost {
@@ -25,17 +27,22 @@ std::string scalarText(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-bool isTimeOfPrevious(const Json& object, const std::string& key) {
-  constexpr std::string_view kSuffix = "Time";
-  if (key.size() <= kSuffix.size() || !key.ends_with(kSuffix)) return false;
-  const std::string position = key.substr(0, key.size() - kSuffix.size());
-  return object.contains(position) && object[position].is_number();
+// Each field of an object in order, with the time addPosition put right after a position ("positionTime"),
+// found by looking at the next field only, so that an object of many fields costs no more than their number.
+void forEachField(const Json& object,
+                  const std::function<void(const std::string& key, const Json& value, const Json* time)>& visit) {
+  for (auto field = object.begin(); field != object.end(); ++field) {
+    const auto next = std::next(field);
+    const bool timed = field->is_number() && next != object.end() && next.key() == field.key() + "Time";
+    visit(field.key(), field.value(), timed ? &next.value() : nullptr);
+    if (timed) ++field;
+  }
 }
 
-// A number and, when the object has it, its time: "24000 (00:00:00.500)".
-std::string fieldText(const Json& object, const std::string& key, const Json& value) {
+// A value and its time, if it has one: "24000 (00:00:00.500)".
+std::string fieldText(const Json& value, const Json* time) {
   std::string text = scalarText(value);
-  if (object.contains(key + "Time")) text += " (" + object[key + "Time"].get<std::string>() + ")";
+  if (time != nullptr) text += " (" + scalarText(*time) + ")";
   return text;
 }
 
@@ -43,18 +50,18 @@ std::string fieldText(const Json& object, const std::string& key, const Json& va
 std::string itemLine(const Json& item) {
   if (!item.is_object()) return scalarText(item);
   std::string line;
-  for (const auto& [key, value] : item.items()) {
-    if (isTimeOfPrevious(item, key) || value == "") continue;
-    line += (line.empty() ? "" : ", ") + words(key) + ' ' + fieldText(item, key, value);
-  }
+  forEachField(item, [&line](const std::string& key, const Json& value, const Json* time) {
+    if (value == "") return;
+    line += (line.empty() ? "" : ", ") + words(key) + ' ' + fieldText(value, time);
+  });
   return line;
 }
 
 void printObject(std::ostream& out, const Json& object, int indent) {
   const std::string pad(static_cast<std::size_t>(indent), ' ');
-  for (const auto& [key, value] : object.items()) {
+  forEachField(object, [&out, &pad, indent](const std::string& key, const Json& value, const Json* time) {
     // An empty text field is shown only in the JSON.
-    if (key == "block" || isTimeOfPrevious(object, key) || value == "") continue;
+    if (key == "block" || value == "") return;
     if (value.is_array()) {
       out << pad << words(key) << ": " << value.size() << '\n';
       std::size_t n = 0;
@@ -63,9 +70,9 @@ void printObject(std::ostream& out, const Json& object, int indent) {
       out << pad << words(key) << ":\n";
       printObject(out, value, indent + 2);
     } else {
-      out << pad << words(key) << ": " << fieldText(object, key, value) << '\n';
+      out << pad << words(key) << ": " << fieldText(value, time) << '\n';
     }
-  }
+  });
 }
 
 }  // namespace
