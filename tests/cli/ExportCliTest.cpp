@@ -433,7 +433,7 @@ TEST(ExportCli, ExitCodes) {
   // clang-format off
   const ExitCase cases[] = {
       {"encode", "encode {in} {out} --rate 8000 --channels 2", 0},
-      {"unknown sample type name", "encode {in} {out} --rate 8000 --channels 2 --sample-type s12", 2},
+      {"unknown sample type name", "encode {in} {out} --rate 8000 --channels 2 --sample-type s16le", 2},
       {"no rate", "encode {in} {out} --channels 2", 2},
       {"no channels", "encode {in} {out} --rate 8000", 2},
       {"labels for another channel count", "encode {in} {out} --rate 8000 --channels 2 --labels 100", 2},

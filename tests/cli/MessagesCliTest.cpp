@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExportFiles.h"
+#include "HostSampleCodec.h"
 #include "SmallTmpfs.h"
 #include "TestFiles.h"
 
@@ -63,8 +64,7 @@ TEST(Messages, APathThatCannotBeUsedIsNamedWithTheReason) {
 TEST(Messages, ASampleTypeThePlugInDoesNotKnowGetsTheListOfThoseItDoes) {
   ScratchDir scratch;
   const std::string out = scratch.path("o.wav").string();
-  const std::string known =
-      "u8 (50), s16 (40), s20 (30), s24 (20), s32 (10), s64 (61), f32 (1), f64 (60), legacy16 (2), legacy24 (3)";
+  const std::string known = varnhost::namedSampleTypes();
   expectMessages({
       {"tone " + q(out) + " --sample-type 24",
        1,

@@ -27,9 +27,7 @@ void addExportOptions(CLI::App& command, ExportOptions& options, const ExportDef
                   "(an unknown key, a malformed entry, a type it does not offer) is refused")
       ->check(settingsTextAsTyped());
   command.add_option("--sample-type", options.sampleType,
-                     std::string("u8 s16 s20 s24 s32 s64 f32 f64 legacy16 legacy24, or a sample type number "
-                                 "(default: ") +
-                         defaults.sampleType + ")");
+                     sampleTypeNames() + ", or a sample type number (default: " + defaults.sampleType + ")");
   if (defaults.largeFile != nullptr) {
     command
         .add_option("--large-file", options.largeFile,

@@ -207,6 +207,12 @@ std::string namedSampleTypes() {
   return out;
 }
 
+std::string sampleTypeNames() {
+  std::string out;
+  for (const HostTypeInfo& named : kHostTypes) out += (out.empty() ? "" : " ") + std::string(named.name);
+  return out;
+}
+
 std::string sampleTypeName(std::int32_t sampleType) {
   const HostTypeInfo* row = findHostType(sampleType);
   return row != nullptr ? std::string(row->name) : std::to_string(sampleType);

@@ -54,13 +54,15 @@ bool clipsAtFullScale(std::int32_t sampleType);
 // Whether the host exchanges a type's samples as 32-bit float: the types the plug-in keeps under the float code.
 bool exchangedAsHostFloat(std::int32_t sampleType);
 
-// "u8 s16 s20 s24 s32 s64 f32 f64 legacy16 legacy24" (exactly, lower case) or a decimal number in the i32
+// A name of hostSampleTypes() (exactly, lower case) or a decimal number in the i32
 // range. A number is taken as it is, also one that names no type, so that the plug-in's own refusal can be
 // reached from the command line. nullopt for anything else.
 std::optional<std::int32_t> parseSampleType(std::string_view text);
 
-// Every named type with its number, for messages: "u8 (1), s16 (2), ...".
+// Every named type with its number, for messages: "u8 (50), s16 (40), ...".
 std::string namedSampleTypes();
+// The names alone, for help texts: "u8 s16 ...".
+std::string sampleTypeNames();
 
 // The name of a sample type for printing; the decimal number for a type without a name.
 std::string sampleTypeName(std::int32_t sampleType);
