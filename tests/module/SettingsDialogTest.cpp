@@ -2,6 +2,7 @@
 // for each host format and settings text, what OK and Cancel give back, and how bad layouts are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,25 @@ const std::vector<std::u16string> kSampleTypeItems{
     u"24.0 Floating Point (Legacy Cantrel Format)",
 };
 
-std::vector<bool> enabledOnly(std::vector<int> indices) {
+// The items the float code lets the user move among.
+const std::vector<std::u16string> kFloatItems{
+    u"32-bit Floating Point (IEEE)",
+    u"32-bit Integer",
+    u"64-bit Floating Point (IEEE)",
+    u"64-bit Integer",
+    u"16.8 Floating Point (Legacy Cantrel Format)",
+    u"24.0 Floating Point (Legacy Cantrel Format)",
+};
+
+// The position of an item in the popup; -1 for none.
+std::int64_t itemIndex(const std::u16string& name) {
+  const auto at = std::find(kSampleTypeItems.begin(), kSampleTypeItems.end(), name);
+  return at == kSampleTypeItems.end() ? -1 : at - kSampleTypeItems.begin();
+}
+
+std::vector<bool> enabledOnly(const std::vector<std::u16string>& names) {
   std::vector<bool> out(kSampleTypeItems.size(), false);
-  for (int i : indices) out[static_cast<std::size_t>(i)] = true;
+  for (const std::u16string& name : names) out.at(static_cast<std::size_t>(itemIndex(name))) = true;
   return out;
 }
 
@@ -81,21 +98,21 @@ TEST_F(SettingsDialog, OffersTheTypesTheHostFormatAllowsAndKeepsTheCurrentOne) {
   struct Case {
     std::int32_t formatCode;
     std::string text;
-    std::vector<int> enabled;
-    std::int64_t current;
-    int storedType;  // after OK without a change
+    std::vector<std::u16string> enabled;
+    std::u16string current;  // empty: none
+    int storedType;          // after OK without a change
   };
   // clang-format off
   const Case cases[] = {
-      {10, "", {0}, 0, 50},
-      {20, "SampleType:0:61;", {1}, 1, 40},
-      {30, "SampleType:0:3;", {2}, 2, 20},
-      {40, "", {3, 4, 5, 6, 7, 8}, 3, 1},
-      {40, "SampleType:0:3;", {3, 4, 5, 6, 7, 8}, 8, 3},
-      {40, "SampleType:0:20;", {3, 4, 5, 6, 7, 8}, 3, 1},  // a short type falls back to Float32
+      {10, "", {u"8-bit Integer"}, u"8-bit Integer", 50},
+      {20, "SampleType:0:61;", {u"16-bit Integer"}, u"16-bit Integer", 40},
+      {30, "SampleType:0:3;", {u"24-bit Integer"}, u"24-bit Integer", 20},
+      {40, "", kFloatItems, u"32-bit Floating Point (IEEE)", 1},
+      {40, "SampleType:0:3;", kFloatItems, u"24.0 Floating Point (Legacy Cantrel Format)", 3},
+      {40, "SampleType:0:20;", kFloatItems, u"32-bit Floating Point (IEEE)", 1},  // a short type falls back to Float32
       // A host code the plug-in does not know leaves the type: a 20-bit file's type is offered by no item.
-      {25, "SampleType:0:30;", {}, -1, 30},
-      {25, "SampleType:0:10;", {3, 4, 5, 6, 7, 8}, 4, 10},
+      {25, "SampleType:0:30;", {}, u"", 30},
+      {25, "SampleType:0:10;", kFloatItems, u"32-bit Integer", 10},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -105,7 +122,7 @@ TEST_F(SettingsDialog, OffersTheTypesTheHostFormatAllowsAndKeepsTheCurrentOne) {
     ASSERT_EQ(user.shown.size(), 1u);
     EXPECT_EQ(popup(kSampleTypePopup).items, kSampleTypeItems);  // never 20-bit Integer
     EXPECT_EQ(popup(kSampleTypePopup).enabled, enabledOnly(c.enabled));
-    EXPECT_EQ(popup(kSampleTypePopup).value, c.current);
+    EXPECT_EQ(popup(kSampleTypePopup).value, itemIndex(c.current));
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(outcome.cancelled, 0);
     EXPECT_EQ(outcome.text, settingsText(0, c.storedType));
@@ -132,7 +149,7 @@ TEST_F(SettingsDialog, ShowsTheLayoutWithItsTitleTextsAndButtons) {
 }
 
 TEST_F(SettingsDialog, OKHandsTheHostTheChosenTypeAfterReadingItsFormat) {
-  user.Choose(kSampleTypePopup, 6);  // 64-bit Integer
+  user.Choose(kSampleTypePopup, itemIndex(u"64-bit Integer"));
   const Outcome outcome = edit(40, "SampleType:0:3;");
   EXPECT_EQ(popup(kSampleTypePopup).ValueText(), u"24.0 Floating Point (Legacy Cantrel Format)");
   EXPECT_EQ(outcome.text, settingsText(0, 61));
@@ -150,9 +167,10 @@ TEST_F(SettingsDialog, OKHandsTheHostTheChosenTypeAfterReadingItsFormat) {
 }
 
 TEST_F(SettingsDialog, ADisabledTypeCannotBeChosen) {
-  user.Choose(kSampleTypePopup, 6);
+  user.Choose(kSampleTypePopup, itemIndex(u"64-bit Integer"));
   const Outcome outcome = edit(20, "");
-  EXPECT_EQ(user.refused, (std::vector<std::string>{"choose SampleTypePopupID 6"}));
+  EXPECT_EQ(user.refused,
+            (std::vector<std::string>{"choose SampleTypePopupID " + std::to_string(itemIndex(u"64-bit Integer"))}));
   EXPECT_EQ(outcome.text, settingsText(0, 40));
 }
 
@@ -184,7 +202,7 @@ TEST_F(SettingsDialog, CancelOrClosingLeavesTheTextAndReportsCancelled) {
     SCOPED_TRACE(close);
     log.calls.clear();
     user = ScriptedPresenter();
-    user.Choose(kSampleTypePopup, 6).CloseWith(close);
+    user.Choose(kSampleTypePopup, itemIndex(u"64-bit Integer")).CloseWith(close);
     const Outcome outcome = edit(40, "SampleType:0:3;junk");
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(outcome.cancelled, 1);
