@@ -82,6 +82,27 @@ TEST(InfoContainer, TheTextShowsTheSameFacts) {
   }
 }
 
+// The host's own look at the container ends on any bytes: a "ds64" size that would wrap the walk's position
+// around to the same header once made info loop for ever. Run under a time limit, so that a hang fails.
+TEST(InfoContainer, SizesThatWouldWrapTheWalkEndIt) {
+  ScratchDir scratch;
+  const Bytes hang = WavBuilder("RF64")
+                         .riffSize(0xFFFFFFFF)
+                         .chunk("ds64", concat({le64(0), le64(~std::uint64_t{7})}))
+                         .chunk("fmt ", fmt16())
+                         .chunk("data", {1, 2})
+                         .chunkWithSize("data", 0xFFFFFFFF, {3, 4})
+                         .bytes();
+  writeFile(scratch.path("hang.wav"), hang);
+  const CommandResult run =
+      runCommand("timeout 20 " + shellQuote(VARNHOST_PATH) + " info --json " + q(scratch.path("hang.wav")));
+  ASSERT_EQ(run.status, 0) << "124 is the time limit: " << run.err;
+  const nlohmann::json info = nlohmann::json::parse(run.out);
+  EXPECT_EQ(info["container"], "rf64");
+  EXPECT_EQ(info["dataChunks"], 2);
+  EXPECT_EQ(info["frames"], 2);
+}
+
 TEST(Blocks, JsonListsTheBlocksWithTheirIds) {
   ScratchDir scratch;
   writeFile(scratch.path("f.wav"), containerCases()[0].file);

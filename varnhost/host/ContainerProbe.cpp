@@ -40,7 +40,10 @@ std::uint64_t countDataChunks(int fd, std::uint64_t length, bool rf64) {
     if (!readAt(fd, at, header)) break;
     const auto id = readLE<std::uint32_t>(header, varn::chunk_header::kId);
     std::uint64_t size = readLE<std::uint32_t>(header, varn::chunk_header::kSize);
-    if (rf64 && id == kIdDs64) {
+    // Only a first "ds64" of a size the reader honours gives the data size.
+    const bool firstDs64 =
+        at == varn::riff_header::kLength && size >= varn::ds64_chunk::kPayloadWithoutTable && size <= 65536;
+    if (rf64 && id == kIdDs64 && firstDs64) {
       std::array<std::byte, 8> dataSize{};
       if (readAt(fd, at + header.size() + varn::ds64_chunk::kDataSize, dataSize)) {
         ds64DataSize = readLE<std::uint64_t>(dataSize, 0);
@@ -50,6 +53,8 @@ std::uint64_t countDataChunks(int fd, std::uint64_t length, bool rf64) {
       ++count;
       if (rf64 && size == varn::kSizeUnknown) size = ds64DataSize;
     }
+    // A size beyond the end of the file ends the walk there, and no sum of a size from the file can wrap.
+    if (size >= length - at - header.size()) break;
     at += header.size() + size + (size % 2);
   }
   return count;
