@@ -16,6 +16,8 @@ DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libg
   pkgconf dpkg-dev clang-format libebur128-dev libcairo2-dev libfontconfig-dev mediainfo lintian
 # Replacing a file: its access list (setfacl, getfacl) and the loop-mounted XFS image of the power-cut test.
 DEB_PACKAGES += acl xfsprogs
+# An open racing a file renamed over its path: strace's fault injection holds the open.
+DEB_PACKAGES += strace
 
 .PHONY: all deps build test asan asan-test fuzz demo check bench install package format format-check clean
 

@@ -14,6 +14,10 @@ struct ChunkInfo {
 
 using ChunkTable = std::vector<ChunkInfo>;
 
+// Whether a chunk with this id becomes a metadata block: every id but "fmt ", "data", "ds64" and the fillers
+// "JUNK", "JUNQ", "FLLR".
+bool isMetadataChunkId(std::uint32_t id);
+
 // The entries with that id, in file order.
 ChunkTable chunksWithId(const ChunkTable& table, std::uint32_t id);
 

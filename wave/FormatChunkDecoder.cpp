@@ -148,17 +148,25 @@ WaveFormat decodeFormatPayload(std::span<const std::byte> payload) {
 }
 
 WaveFormat decodeFormatChunk(const tovcore::File& file, const ChunkTable& chunks, bool openMode) {
+  try {
+    tovcore::IPlatformByteStream stream(file, openMode ? 2 : 1);
+    return decodeFormatChunk(stream, chunks);
+  } catch (const std::exception&) {
+    return emptyFormat(chunksWithId(chunks, kIdFmt).empty() ? kFormatNoChunk : kFormatStreamFailed);
+  }
+}
+
+WaveFormat decodeFormatChunk(tovcore::IPlatformByteStream& stream, const ChunkTable& chunks) {
   WaveFormat format = emptyFormat(kFormatNoChunk);
   const ChunkTable found = chunksWithId(chunks, kIdFmt);
   if (found.empty()) return format;
   const ChunkInfo& chunk = found.front();
+  if (chunk.size > kLargestFormatChunk) {
+    format.status = kFormatChunkTooLarge;
+    return format;
+  }
   try {
-    tovcore::IPlatformByteStream stream(file, openMode ? 2 : 1);
     stream.CurPos(chunk.payloadOffset);
-    if (chunk.size > kLargestFormatChunk) {
-      format.status = kFormatChunkTooLarge;
-      return format;
-    }
     std::vector<std::byte> payload(static_cast<std::size_t>(chunk.size));
     stream.ReadBlock(payload.data(), static_cast<std::uint32_t>(payload.size()));
     decodeInto(payload, format);

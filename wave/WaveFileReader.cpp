@@ -19,12 +19,6 @@ namespace {
 // The largest piece one ReadBlock is given.
 constexpr std::uint64_t kLargestPiece = std::uint64_t{1} << 31;
 
-constexpr std::array<std::uint32_t, 6> kUnlistedIds{kIdFmt, kIdData, kIdDs64, kIdJUNK, kIdJUNQ, kIdFLLR};
-
-bool isOtherChunk(const ChunkInfo& chunk) {
-  return std::find(kUnlistedIds.begin(), kUnlistedIds.end(), chunk.id) == kUnlistedIds.end();
-}
-
 // The code the opener gives for a format the plug-in does not read; kWaveOk for the kinds it reads.
 std::uint32_t formatKindCode(std::int32_t formatKind) {
   switch (formatKind) {
@@ -56,7 +50,8 @@ bool hasChannelsAndRate(const WaveFormat& format) { return format.channelCount >
 void fillChunkLists(WaveFileReader& file, const ChunkTable& chunks) {
   file.dataChunks = chunksWithId(chunks, kIdData);
   file.singleDataChunk = file.dataChunks.size() < 2;
-  std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(file.otherChunks), isOtherChunk);
+  std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(file.otherChunks),
+               [](const ChunkInfo& chunk) { return isMetadataChunkId(chunk.id); });
   // Chunks never overlap and are cut at the end of the file, so the sums stay below the file length.
   file.dataChunkEnds.reserve(file.dataChunks.size());
   for (const ChunkInfo& chunk : file.dataChunks) {
@@ -69,8 +64,14 @@ void fillChunkLists(WaveFileReader& file, const ChunkTable& chunks) {
   }
 }
 
+// The one stream an open reads through, and the length of its file.
+struct OpenedStream {
+  std::unique_ptr<tovcore::IPlatformByteStream> stream;
+  std::uint64_t length = 0;
+};
+
 std::unique_ptr<WaveFileReader> buildWaveFileReader(const tovcore::File& source, const WaveFormat& format,
-                                                    const ChunkTable& chunks, bool openMode) {
+                                                    const RiffChunkReader& scan, OpenedStream opened, bool openMode) {
   auto file = std::make_unique<WaveFileReader>();
   file->file = source;
   file->format = format;
@@ -82,9 +83,11 @@ std::unique_ptr<WaveFileReader> buildWaveFileReader(const tovcore::File& source,
   file->channelLabels = format.channelLabels;
   applySampleLayout(*file, format);
   file->openMode = openMode;
-  fillChunkLists(*file, chunks);
-  file->fileSize = source.Size(0);
-  file->readStream = std::make_unique<tovcore::IPlatformByteStream>(source, file->streamFlags());
+  fillChunkLists(*file, scan.chunks());
+  file->repairs = scan.repairs();
+  file->unlistedBlocks = scan.unlistedBlocks();
+  file->fileSize = opened.length;
+  file->readStream = std::move(opened.stream);
   return file;
 }
 
@@ -106,23 +109,32 @@ DataPosition findDataByte(const std::vector<std::uint64_t>& ends, std::uint64_t 
 }  // namespace
 
 WaveResult<std::unique_ptr<WaveFileReader>> openWaveFileForReading(const tovcore::UString& path, bool openMode) {
-  // A failure thrown past the checks below (the file vanishes or cannot be opened again) is a general open
-  // failure, which the caller reports without a specific message.
+  // A failure thrown past the checks below is a general open failure, which the caller reports without a
+  // specific message.
   return catchStreamFailures(kWaveOk, [&]() -> WaveResult<std::unique_ptr<WaveFileReader>> {
     const tovcore::File source(path);
     if (!source.Exists()) return waveError(kWaveFileDoesNotExist);
-    const RiffChunkReader reader(source, openMode);
+    // The file is opened once: the scan, the format chunk and every later read of the handle go through this
+    // stream, so they all read the file the chunk table describes, whatever is put at the path meanwhile.
+    OpenedStream opened;
+    try {
+      opened.stream = std::make_unique<tovcore::IPlatformByteStream>(source, openMode ? 2 : 1);
+      opened.length = opened.stream->Length();
+    } catch (const std::exception&) {
+      return waveError(kWaveCorruptFile);
+    }
+    const RiffChunkReader reader(*opened.stream, opened.length, openMode);
     if (reader.status() != RiffChunkReader::kScanned) {
       return waveError(reader.status() == RiffChunkReader::kNotRiff ? kWaveNotAWaveFile : kWaveCorruptFile);
     }
     if (reader.formType() != kIdWAVE) return waveError(kWaveNotAWaveFile);
-    const WaveFormat format = decodeFormatChunk(source, reader.chunks(), openMode);
+    const WaveFormat format = decodeFormatChunk(*opened.stream, reader.chunks());
     if (const std::uint32_t code = formatStatusCode(format.status); code != kWaveOk) return waveError(code);
     if (const std::uint32_t code = formatKindCode(format.formatKind); code != kWaveOk) {
       return waveError(code, code == kWaveFormatUnknown ? format.formatTag : 0);
     }
     if (!hasChannelsAndRate(format)) return waveError(kWaveInvalidFormat);
-    return buildWaveFileReader(source, format, reader.chunks(), openMode);
+    return buildWaveFileReader(source, format, reader, std::move(opened), openMode);
   });
 }
 
@@ -131,16 +143,8 @@ std::int64_t WaveFileReader::frameCount() const {
   return static_cast<std::int64_t>(totalDataSize) / bytesPerSample / channelCount;
 }
 
-WaveResult<> WaveFileReader::ensureReadStream() {
-  if (readStream) return {};
-  return catchStreamFailures(kWaveReadFailed, [&]() -> WaveResult<> {
-    readStream = std::make_unique<tovcore::IPlatformByteStream>(file, streamFlags());
-    return {};
-  });
-}
-
 WaveResult<> WaveFileReader::readSampleBytes(std::uint64_t offset, std::int64_t count, void* destination) {
-  if (WaveResult<> stream = ensureReadStream(); !stream) return stream;
+  if (!readStream) return waveError(kWaveReadFailed);
   if (destination == nullptr || count < 0) return waveError(kWaveReadRefused);
   // A file that shrank since it was opened fails here, in the middle of a read; the stream seeks anew each time.
   return catchStreamFailures(kWaveReadFailed, [&]() -> WaveResult<> {

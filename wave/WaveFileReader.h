@@ -1,6 +1,6 @@
 #pragma once
 // One WAV or RF64 file opened for reading: scanned once by openWaveFileForReading, then served from its
-// table of data chunks and other chunks through a read stream that every read positions anew.
+// table of data chunks and other chunks through the stream the scan read, which every read positions anew.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,12 +36,14 @@ class WaveFileReader {
   ChunkTable dataChunks;
   std::vector<std::uint64_t> dataChunkEnds;  // end of each data chunk within the sample data: the running sums
   ChunkTable otherChunks;                    // every chunk but "fmt ", "data", "ds64", "JUNK", "JUNQ", "FLLR"
+  std::uint32_t repairs = 0;                 // the ScanRepair bits of the rules the scan applied
+  std::uint64_t unlistedBlocks = 0;          // blocks the scan found past its cap and did not list
   tovcore::File file;
+  // The stream the open scanned the file through; every read of the handle uses it, never the path again.
   std::unique_ptr<tovcore::IPlatformByteStream> readStream;
   bool openMode = false;  // selects stream flag 2 instead of 1
 
   std::int64_t frameCount() const;
-  WaveResult<> ensureReadStream();
   // Reads count bytes of the sample data (all data chunks as one stream) from offset; a range past the end of
   // the data copies the part that is there and is refused.
   WaveResult<> readSampleBytes(std::uint64_t offset, std::int64_t count, void* destination);

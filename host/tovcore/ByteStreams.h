@@ -20,6 +20,8 @@ class TOV_API IPlatformByteStream {
   void ReadBlock(void* destination, std::uint32_t count);
   std::uint64_t CurPos() const;
   void CurPos(std::uint64_t position);
+  // The length of the file the stream reads, which another file put at its path since does not change.
+  std::uint64_t Length() const;
 
  private:
   int fd_ = -1;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "StreamErrors.h"
@@ -42,6 +43,14 @@ void IPlatformByteStream::CurPos(std::uint64_t position) {
     detail::throwStreamError("$$$/tovcore/file/Error/Seek=Cannot seek in @0: @1", 62, file_, EINVAL);
   }
   position_ = position;
+}
+
+std::uint64_t IPlatformByteStream::Length() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    detail::throwStreamError("$$$/tovcore/file/Error/Size=Cannot read the size of @0: @1", 65, file_, errno);
+  }
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 }  // namespace tovcore

@@ -296,6 +296,34 @@ TEST_F(ImportCli, DecodeOfAFileWithoutSamplesWritesAnEmptyFile) {
   EXPECT_TRUE(std::filesystem::exists(scratch.path("out.f32")));
 }
 
+// An open reads one file. strace holds the plug-in's second open of the path (if it makes one) for two seconds,
+// while another file is renamed over the path: the samples decoded are the first file's all the same, never
+// the second file's text read through the first one's chunk table.
+TEST_F(ImportCli, DecodeReadsTheFileItOpenedWhenAnotherIsRenamedOverItMeanwhile) {
+  requireTool("strace");
+  const Bytes fmt = fmtPayload(1, 1, 8000, 2, 16);
+  Bytes samples;
+  for (int i = 0; i < 1000; ++i) samples.push_back(static_cast<std::uint8_t>(i * 7));
+  const Bytes text(1000, 'T');
+  const auto first =
+      write("in.wav", WavBuilder().chunk("fmt ", fmt).chunk("data", samples).chunk("LIST", text).bytes());
+  const auto second =
+      write("other.wav", WavBuilder().chunk("fmt ", fmt).chunk("LIST", text).chunk("data", samples).bytes());
+  const std::vector<float> expected = decode(first);
+  ASSERT_EQ(expected.size(), 500u);
+
+  const auto log = scratch.path("strace.log");
+  const auto out = scratch.path("raced.f32");
+  const std::string script = "strace -f -qq -o " + q(log) + " -P " + q(first) +
+                             " -e trace=openat -e inject=openat:delay_enter=2000000:when=2 " +
+                             shellQuote(VARNHOST_PATH) + " decode " + q(first) + " " + q(out) +
+                             " & pid=$!; until grep -q openat " + q(log) + " 2>/dev/null; do sleep 0.01; done; mv " +
+                             q(second) + " " + q(first) + "; wait $pid";
+  const CommandResult run = runCommand(script);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readRawF32(out), expected);
+}
+
 TEST_F(ImportCli, DecodeOfARefusedFileExitsOneWithThePlugInsMessagesAndWritesNothing) {
   const auto out = scratch.path("never.f32");
   const CommandResult run = varnhost("decode " + q(write("unsupported.wav", unsupportedLayoutWav())) + " " + q(out));

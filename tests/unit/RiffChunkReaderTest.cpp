@@ -1,6 +1,7 @@
 // The chunk walk on crafted files: pad bytes present or missing, "ds64" size overrides and their table, sizes
 // cut at the end of the file, chunks past the RIFF size, skipped empty chunks and zero runs, data sizes a writer
-// never wrote, the cap on listed chunks, the rules the walk names, and refusals.
+// never wrote, what counts as chunks after a declared end, pad bytes that are not zero, the cap on listed
+// chunks, the rules the walk names, and refusals.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,13 @@ void PrintTo(const Chunk& c, std::ostream* os) {
   *os << "{" << c.id << ", " << c.size << ", @" << c.headerOffset << "}";
 }
 
+struct RepairCase {
+  const char* name;
+  Bytes file;
+  std::vector<Chunk> chunks;
+  std::uint32_t repairs;
+};
+
 class RiffChunkReaderTest : public ::testing::Test {
  protected:
   RiffChunkReader scan(const Bytes& bytes) {
@@ -56,6 +64,17 @@ class RiffChunkReaderTest : public ::testing::Test {
       out.push_back({idText(c.id), c.size, c.headerOffset});
     }
     return out;
+  }
+
+  // Each file scans to its chunk table, naming the rules the walk applied.
+  void checkRepairs(const std::vector<RepairCase>& cases) {
+    for (const RepairCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      const RiffChunkReader reader = scan(c.file);
+      EXPECT_EQ(reader.status(), RiffChunkReader::kScanned);
+      EXPECT_EQ(tableOf(reader), c.chunks);
+      EXPECT_EQ(reader.repairs(), c.repairs);
+    }
   }
 
   ScratchDir scratch;
@@ -405,13 +424,6 @@ TEST_F(RiffChunkReaderSparseTest, SizesNeverWrittenRunToTheEndBeyondFourGiB) {
   });
 }
 
-struct RepairCase {
-  const char* name;
-  Bytes file;
-  std::vector<Chunk> chunks;
-  std::uint32_t repairs;
-};
-
 // Each rule the walk applies is named; a file as its writer meant it names none.
 TEST_F(RiffChunkReaderTest, NamesTheRulesItApplied) {
   // clang-format off
@@ -450,29 +462,126 @@ TEST_F(RiffChunkReaderTest, NamesTheRulesItApplied) {
        {{"fmt ", 16, 12}, {"data", 8, 52}}, kZeroRunSkipped},
   };
   // clang-format on
-  for (const RepairCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RiffChunkReader reader = scan(c.file);
-    EXPECT_EQ(reader.status(), RiffChunkReader::kScanned);
-    EXPECT_EQ(tableOf(reader), c.chunks);
-    EXPECT_EQ(reader.repairs(), c.repairs);
-  }
+  checkRepairs(cases);
 }
 
-// Memory stays bounded for a file of countless tiny chunks: the walk ends at the cap and keeps what it found,
-// so a file whose format and data came first still opens.
-TEST_F(RiffChunkReaderTest, TheChunkCapEndsTheWalkAndKeepsTheChunksFound) {
+// Sizes a writer never fixed: a header written whole for an empty file (its RIFF end exactly at the data
+// payload), and RF64 from a pipe or a killed recording ("ds64" sizes 0, data field 0xFFFFFFFF). The samples run
+// to the end of the file; a finished RF64 file whose data is truly empty stays empty.
+TEST_F(RiffChunkReaderTest, HeadersNeverFixedReadToTheEndOfTheFile) {
+  const Bytes samples = filled(2048, 1);
+  const Bytes list = concat({idBytes("LIST"), le32(2), {1, 2}});
+  // clang-format off
+  const std::vector<RepairCase> cases = {
+      {"RIFF size 36: the end of an empty file's header",
+       WavBuilder().riffSize(36).chunk("fmt ", kFmt).chunkWithSize("data", 0, samples).bytes(),
+       {{"fmt ", 16, 12}, {"data", 2048, 36}}, kHeaderUnfinished},
+      {"RF64 from a pipe: ds64 RIFF and data sizes 0",
+       WavBuilder("RF64").riffSize(0xFFFFFFFF).chunk("ds64", ds64Payload(0, 0, 0)).chunk("fmt ", kFmt)
+           .chunkWithSize("data", 0xFFFFFFFF, samples).bytes(),
+       {{"ds64", 28, 12}, {"fmt ", 16, 48}, {"data", 2048, 72}}, kHeaderUnfinished},
+      {"RF64 whose ds64 RIFF size falls short of the data payload",
+       WavBuilder("RF64").riffSize(0xFFFFFFFF).chunk("ds64", ds64Payload(64, 0, 0)).chunk("fmt ", kFmt)
+           .chunkWithSize("data", 0xFFFFFFFF, samples).bytes(),
+       {{"ds64", 28, 12}, {"fmt ", 16, 48}, {"data", 2048, 72}}, kHeaderUnfinished},
+      {"a finished RF64 file whose data is empty",
+       WavBuilder("RF64").riffSize(0xFFFFFFFF).chunk("ds64", ds64Payload(82, 0, 0)).chunk("fmt ", kFmt)
+           .chunkWithSize("data", 0xFFFFFFFF, {}).raw(list).bytes(),
+       {{"ds64", 28, 12}, {"fmt ", 16, 48}, {"LIST", 2, 80}}, kNoRepair},
+  };
+  // clang-format on
+  checkRepairs(cases);
+}
+
+// An empty "data" chunk outside the RIFF size stays empty when chunks follow it, as the walk reads chunks:
+// zero padding to the end, a last chunk the end of the file cuts (or whose size counts its pad byte), zero
+// slots between chunks. Bytes that are not chunks are the samples.
+TEST_F(RiffChunkReaderTest, ChunksFollowAnEmptyDataChunkAsTheWalkReadsThem) {
+  const Bytes list = concat({idBytes("LIST"),
+                             le32(24),
+                             idBytes("INFO"),
+                             idBytes("ISFT"),
+                             le32(11),
+                             {'w', 'r', 'i', 't', 'e', 'r', ' ', '1', '.', '0', 0, 0}});
+  const Bytes oddList = concat({idBytes("INFO"), idBytes("ISFT"), le32(15), filled(15, 'a')});
+  auto emptyDataThen = [](const Bytes& after) {
+    return WavBuilder().riffSize(0).chunk("fmt ", kFmt).chunk("data", {}).raw(after).bytes();
+  };
+  const Bytes padded = [&] {
+    Bytes file = emptyDataThen(list);
+    file.resize(512);
+    return file;
+  }();
+  // clang-format off
+  const std::vector<RepairCase> cases = {
+      {"a LIST", emptyDataThen(list), {{"fmt ", 16, 12}, {"LIST", 24, 44}}, kNoRepair},
+      {"a LIST, then zero padding to the end", padded, {{"fmt ", 16, 12}, {"LIST", 24, 44}}, kZeroRunSkipped},
+      {"a LIST, then a bext the end of the file cuts",
+       emptyDataThen(concat({list, idBytes("bext"), le32(602), filled(300)})),
+       {{"fmt ", 16, 12}, {"LIST", 24, 44}, {"bext", 300, 76}}, kSizeCutAtEndOfFile},
+      {"a last LIST whose size counts its pad byte",
+       emptyDataThen(concat({idBytes("LIST"), le32(28), oddList})),
+       {{"fmt ", 16, 12}, {"LIST", 27, 44}}, kSizeCutAtEndOfFile},
+      {"16 zero bytes, then a LIST",
+       emptyDataThen(concat({filled(16), list})), {{"fmt ", 16, 12}, {"LIST", 24, 60}}, kZeroRunSkipped},
+      {"samples", emptyDataThen(filled(1000, 0x81)), {{"fmt ", 16, 12}, {"data", 1000, 36}}, kHeaderUnfinished},
+      {"silence to the end", emptyDataThen(filled(1000)), {{"fmt ", 16, 12}, {"data", 1000, 36}}, kHeaderUnfinished},
+      {"samples that begin like a chunk the end of the file cuts",
+       emptyDataThen(concat({{'a', '!', 'c', 'd'}, le32(5000), filled(100, 0x81)})),
+       {{"fmt ", 16, 12}, {"data", 108, 36}}, kHeaderUnfinished},
+  };
+  // clang-format on
+  checkRepairs(cases);
+}
+
+// A pad byte that is not zero is passed over when the id after it is one and the id at it is not (both peers
+// read such files so); otherwise the byte starts the next id, as for a pad byte left out.
+TEST_F(RiffChunkReaderTest, APadByteThatIsNotZeroIsPassedOverWhenAnIdFollowsIt) {
+  const Bytes odd = concat({idBytes("INFO"), idBytes("ISFT"), le32(15), filled(15, 'a')});
+  // clang-format off
+  const std::vector<RepairCase> cases = {
+      {"0xFF after an odd LIST, then the data",
+       WavBuilder().chunk("fmt ", kFmt).chunk("LIST", odd, PadByte::kNone).raw({0xFF}).chunk("data", kEightBytes).bytes(),
+       {{"fmt ", 16, 12}, {"LIST", 27, 36}, {"data", 8, 72}}, varn::kPadByteNotZero},
+      {"a printable byte where the pad belongs starts the next id",
+       WavBuilder().chunk("fmt ", kFmt).chunk("abcd", {1}, PadByte::kNone).raw({'x'}).chunk("data", kEightBytes).bytes(),
+       {{"fmt ", 16, 12}, {"abcd", 1, 36}, {"xdat", 9, 45}}, kPadByteMissing | varn::kSizeCutAtEndOfFile},
+  };
+  // clang-format on
+  checkRepairs(cases);
+}
+
+// Memory stays bounded for a file of countless tiny chunks: past the cap the walk stops listing blocks, not
+// looking. The data chunks after it are found, and the blocks passed over are counted.
+TEST_F(RiffChunkReaderTest, TheChunkCapStopsListingBlocksNotLookingForTheData) {
   Bytes tiny;
   const Bytes one = concat({idBytes("abcd"), le32(1), {7, 0}});
   for (std::size_t i = 0; i < RiffChunkReader::kMostListedChunks; ++i) tiny.insert(tiny.end(), one.begin(), one.end());
-  const RiffChunkReader reader = scan(WavBuilder().chunk("fmt ", kFmt).chunk("data", kEightBytes).raw(tiny).bytes());
+  const RiffChunkReader reader =
+      scan(WavBuilder().chunk("fmt ", kFmt).chunk("data", kEightBytes).raw(tiny).chunk("data", {1, 2, 3, 4}).bytes());
   EXPECT_EQ(reader.status(), RiffChunkReader::kScanned);
   EXPECT_EQ(reader.repairs(), varn::kChunkTableFull);
-  ASSERT_EQ(reader.chunks().size(), RiffChunkReader::kMostListedChunks);
+  EXPECT_EQ(reader.unlistedBlocks(), 2u);
+  ASSERT_EQ(reader.chunks().size(), RiffChunkReader::kMostListedChunks + 1);
   const std::vector<Chunk> table = tableOf(reader);
   EXPECT_EQ(table[0], (Chunk{"fmt ", 16, 12}));
   EXPECT_EQ(table[1], (Chunk{"data", 8, 36}));
-  EXPECT_EQ(table.back(), (Chunk{"abcd", 1, 52 + 10 * (RiffChunkReader::kMostListedChunks - 3)}));
+  EXPECT_EQ(table[table.size() - 2], (Chunk{"abcd", 1, 52 + 10 * (RiffChunkReader::kMostListedChunks - 3)}));
+  EXPECT_EQ(table.back(), (Chunk{"data", 4, 52 + 10 * RiffChunkReader::kMostListedChunks}));
+}
+
+// Fillers are no blocks: a file of more JUNK chunks than the cap before its format and data opens with both.
+TEST_F(RiffChunkReaderTest, FillersPastTheCapHideNeitherTheFormatNorTheData) {
+  Bytes junk;
+  const Bytes one = concat({idBytes("JUNK"), le32(2), {'x', 'y'}});
+  for (std::size_t i = 0; i <= RiffChunkReader::kMostListedChunks; ++i) junk.insert(junk.end(), one.begin(), one.end());
+  const RiffChunkReader reader = scan(WavBuilder().raw(junk).chunk("fmt ", kFmt).chunk("data", kEightBytes).bytes());
+  EXPECT_EQ(reader.repairs(), varn::kChunkTableFull);
+  EXPECT_EQ(reader.unlistedBlocks(), 0u);
+  const std::vector<Chunk> table = tableOf(reader);
+  ASSERT_EQ(table.size(), RiffChunkReader::kMostListedChunks + 2);
+  EXPECT_EQ(table[table.size() - 2], (Chunk{"fmt ", 16, 22 + 10 * RiffChunkReader::kMostListedChunks}));
+  EXPECT_EQ(table.back(), (Chunk{"data", 8, 46 + 10 * RiffChunkReader::kMostListedChunks}));
 }
 
 // A ds64 table of thousands of entries, with later entries repeating earlier ids: the first of an id wins.
