@@ -83,6 +83,7 @@ std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest* request)
   wrapper->flags = accessFlagsOf(sampleType);
   wrapper->sampleType = sampleType;
   const std::uint32_t bitRate = bitRateOf(*file);
+  const WaveFileReader& reader = *file;
   wrapper->reader = std::move(file);
   const std::uint32_t flags = wrapper->flags;
   // From here on the host owns the handle and closes it with selector 12.
@@ -90,6 +91,7 @@ std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest* request)
   request->setSampleAccessFlags(flags);
   request->setBitRate(bitRate);
   request->setFormatDescription(formatDescription(sampleType).c_str());
+  reportScanRepairs(reader);
   return kResultOk;
 }
 

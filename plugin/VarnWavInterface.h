@@ -51,6 +51,8 @@ class VarnWavInterface : public VarnPrivateInterfaceTemplate<WaveFileWrapper, Wa
   void reportWaveError(const WaveError& error) const;
   // What a replacement could not carry over from the file it replaced, one message each; the export succeeded.
   void reportNotCarried(const std::vector<NotCarried>& notCarried) const;
+  // A message for each rule the scan of an opened file applied to mend it.
+  void reportScanRepairs(const WaveFileReader& file) const;
 
  private:
   varnapi::MessageSink* messageSink_ = nullptr;

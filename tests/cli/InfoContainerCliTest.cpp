@@ -103,6 +103,58 @@ TEST(InfoContainer, SizesThatWouldWrapTheWalkEndIt) {
   EXPECT_EQ(info["frames"], 2);
 }
 
+// The probe counts the data chunks the reader lists: none in a file without one, and an odd data chunk
+// without its pad byte before a second one is still two.
+TEST(InfoContainer, CountsTheDataChunksTheReaderLists) {
+  ScratchDir scratch;
+  const std::vector<std::pair<Bytes, std::uint64_t>> cases = {
+      {WavBuilder().chunk("fmt ", fmt16()).bytes(), 0},
+      {WavBuilder().chunk("fmt ", fmt16()).chunk("data", {}).chunk("iXML", kXml).bytes(), 0},
+      {WavBuilder().chunk("fmt ", fmt16()).chunk("data", {1}).chunk("iXML", kXml).bytes(), 1},
+      {WavBuilder().chunk("fmt ", fmt16()).chunk("data", {1, 2, 3}, PadByte::kNone).chunk("data", {4, 5}).bytes(), 2},
+  };
+  for (const auto& [file, dataChunks] : cases) {
+    writeFile(scratch.path("f.wav"), file);
+    EXPECT_EQ(fileInfo(scratch.path("f.wav"))["dataChunks"], dataChunks);
+  }
+  writeFile(scratch.path("f.wav"), cases[0].first);
+  EXPECT_NE(varnhost("info " + q(scratch.path("f.wav"))).out.find("  container:    riff, 0 data chunks\n"),
+            std::string::npos);
+}
+
+// What the reader mended shows in words (the plug-in's messages of the open) and in the JSON as repairs; a file
+// as written shows none.
+TEST(InfoContainer, ShowsTheRepairsTheReaderApplied) {
+  ScratchDir scratch;
+  const std::string unfinished =
+      "Looks like a WAV file which was not closed properly: its header does not give the length of the samples. "
+      "They were read to the end of the file.";
+  const std::string zeros = "Zero bytes where a chunk belongs were passed over.";
+  writeFile(scratch.path("riff36.wav"),
+            WavBuilder().riffSize(36).chunk("fmt ", fmt16()).chunkWithSize("data", 0, filled(2000, 0x81)).bytes());
+  const nlohmann::json info = fileInfo(scratch.path("riff36.wav"));
+  EXPECT_EQ(info["repairs"], nlohmann::json::array({unfinished}));
+  EXPECT_EQ(info["frames"], 1000);
+  const CommandResult text = varnhost("info " + q(scratch.path("riff36.wav")));
+  EXPECT_NE(text.out.find("  repairs:      " + unfinished + "\n"), std::string::npos) << text.out;
+
+  writeFile(scratch.path("zeros.wav"), WavBuilder()
+                                           .chunk("fmt ", fmt16())
+                                           .raw(filled(16))
+                                           .chunk("abcd", {1}, PadByte::kNone)
+                                           .raw({0xFF})
+                                           .chunk("data", filled(8))
+                                           .bytes());
+  EXPECT_EQ(fileInfo(scratch.path("zeros.wav"))["repairs"],
+            nlohmann::json::array({zeros, "A pad byte that is not zero was passed over."}));
+  const CommandResult two = varnhost("info " + q(scratch.path("zeros.wav")));
+  EXPECT_NE(two.out.find("  repairs:      " + zeros + "\n                A pad byte"), std::string::npos) << two.out;
+
+  writeFile(scratch.path("plain.wav"), containerCases()[0].file);
+  EXPECT_EQ(fileInfo(scratch.path("plain.wav"))["repairs"], nlohmann::json::array());
+  EXPECT_NE(varnhost("info " + q(scratch.path("plain.wav"))).out.find("  repairs:      none\n"), std::string::npos);
+}
+
 TEST(Blocks, JsonListsTheBlocksWithTheirIds) {
   ScratchDir scratch;
   writeFile(scratch.path("f.wav"), containerCases()[0].file);

@@ -145,6 +145,35 @@ std::vector<FuzzSeed> fuzzSeeds() {
        WavBuilder().riffSize(0).chunk("fmt ", pcm(2, 44100, 2, 16)).chunkWithSize("data", 0, s16).bytes()},
       {"zeros-after-data",
        WavBuilder().chunk("fmt ", pcm(2, 44100, 2, 16)).chunk("data", s16).raw(filled(4096)).bytes()},
+      {"rf64-sizes-never-fixed", WavBuilder("RF64")
+                                     .riffSize(0xFFFFFFFF)
+                                     .chunk("ds64", ds64Payload(0, 0, 0))
+                                     .chunk("fmt ", pcm(2, 44100, 2, 16))
+                                     .chunkWithSize("data", 0xFFFFFFFF, s16)
+                                     .bytes()},
+      {"riff-size-of-an-empty-file",
+       WavBuilder().riffSize(36).chunk("fmt ", pcm(2, 44100, 2, 16)).chunkWithSize("data", 0, s16).bytes()},
+      {"empty-data-then-chunks", WavBuilder()
+                                     .riffSize(0)
+                                     .chunk("fmt ", pcm(2, 44100, 2, 16))
+                                     .chunk("data", {})
+                                     .raw(filled(16))
+                                     .chunk("LIST", concat({idBytes("INFO"), idBytes("ISFT"), le32(2), {'w', 0}}))
+                                     .chunkWithSize("bext", 602, filled(40))
+                                     .bytes()},
+      {"pad-byte-not-zero", WavBuilder()
+                                .chunk("fmt ", pcm(2, 44100, 2, 16))
+                                .chunk("abcd", {1, 2, 3}, PadByte::kNone)
+                                .raw({0xFF})
+                                .chunk("data", s16)
+                                .bytes()},
+      {"ds64-size-wrapping", WavBuilder("RF64")
+                                 .riffSize(0xFFFFFFFF)
+                                 .chunk("ds64", concat({le64(0), le64(~std::uint64_t{7})}))
+                                 .chunk("fmt ", pcm(2, 44100, 2, 16))
+                                 .chunk("data", {1, 2, 3, 4})
+                                 .chunkWithSize("data", 0xFFFFFFFF, {5, 6, 7, 8})
+                                 .bytes()},
   };
 }
 

@@ -18,6 +18,7 @@ constexpr std::int32_t kBadArgument = -6;
 constexpr std::int32_t kUnsupportedFormat = 9;
 
 constexpr std::int64_t kMaxProbeSamples = 65536;
+constexpr std::size_t kMostRepairMessages = 7;  // one for each rule of the scan
 constexpr std::int64_t kMaxProbeBlockBytes = 1 << 20;
 constexpr std::size_t kMaxProbedBlocks = 64;
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
@@ -42,7 +43,11 @@ class Probe {
     const std::int32_t r = file_.result();
     const std::size_t messages = file_.messages().size();
     if (r == kOk) {
-      expect(messages == 0, "an accepted open sent messages");
+      // Only what the scan mended: one message a rule at most, none twice.
+      std::vector<std::u16string> sorted = file_.messages();
+      std::sort(sorted.begin(), sorted.end());
+      expect(messages <= kMostRepairMessages && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end(),
+             "an accepted open sent " + std::to_string(messages) + " messages, not one a repair");
     } else if (r == kFailed) {
       expect(messages >= 1, "a refused open sent no message");
     } else if (r == kUnsupportedFormat) {

@@ -38,11 +38,6 @@ std::optional<double> secondsOf(const OpenedFileInfo& info) {
   return static_cast<double>(info.frames) / info.sampleRate;
 }
 
-// What the plug-in's settings text says of the data chunks, and the host's look at the header.
-ContainerFacts containerOf(const std::string& path, const OpenedFileInfo& info) {
-  return probeContainer(path, settingsInteger(info.settingsText, kSettingsKeyLargeFileSupport).value_or(0) != 0);
-}
-
 // A file name need not be UTF-8 (nor a message that quotes it); JSON text must be, so stray bytes show as U+FFFD.
 template <class Json>
 std::string jsonText(const Json& value) {
@@ -71,10 +66,12 @@ void writeInfoJson(std::ostream& out, const std::string& path, const std::string
                {"settings", utf8(info.settingsText.c_str())},
                {"frames", info.frames}});
   const std::optional<double> seconds = secondsOf(info);
-  const ContainerFacts container = containerOf(opened, info);
+  const ContainerFacts container = probeContainer(opened);
+  // What an open that succeeds says is what the plug-in mended, a message a rule: the repairs.
   head.update({{"seconds", seconds ? nlohmann::json(*seconds) : nlohmann::json()},
                {"container", container.container},
-               {"dataChunks", container.dataChunks}});
+               {"dataChunks", container.dataChunks},
+               {"repairs", messagesJson(file)}});
   std::string text = jsonText(head);
   text.pop_back();  // the closing brace: the readable facts, the metadata and the blocks come before it
   const nlohmann::ordered_json facts = readableFacts(opened, file);
@@ -105,10 +102,14 @@ void printInfoText(const std::string& path, const std::string& opened, OpenedFil
             << "  frames:       " << info.frames << '\n';
   if (const std::optional<double> seconds = secondsOf(info)) std::cout << "  seconds:      " << *seconds << '\n';
   printReadableFacts(std::cout, facts);
-  const ContainerFacts container = containerOf(opened, info);
+  const ContainerFacts container = probeContainer(opened);
   std::cout << "  container:    " << (container.container.empty() ? "(unknown)" : container.container) << ", "
             << container.dataChunks << (container.dataChunks == 1 ? " data chunk\n" : " data chunks\n")
-            << "  blocks:       " << info.blocks.size() << '\n';
+            << "  repairs:      " << (file.messages().empty() ? "none\n" : "");
+  for (std::size_t i = 0; i < file.messages().size(); ++i) {
+    std::cout << (i == 0 ? "" : "                ") << utf8(file.messages()[i].c_str()) << '\n';
+  }
+  std::cout << "  blocks:       " << info.blocks.size() << '\n';
   for (const ListedBlock& block : info.blocks) {
     std::cout << "    " << block.index << ": " << blockKind(block.type);
     if (block.type == kPreservedChunkBlockType) std::cout << " '" << chunkId(file, block) << "'";

@@ -1,7 +1,8 @@
 #pragma once
 // The container of a file the plug-in opened, which the host API does not report: RIFF or RF64 from the first
-// four bytes, and the number of "data" chunks. The plug-in's settings text says whether there are several
-// (LargeFileSupport 1); only then are the top-level chunk headers walked to count them, one 8-byte read each.
+// four bytes, and the number of "data" chunks, counted by a walk of the top-level chunk headers that follows
+// the plug-in's reading rules (a host links no plug-in code; a test holds the two walks to the same answers
+// over every crafted and fuzzed file). Every size is bounded by the end of the file, which ends the walk.
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,6 @@ struct ContainerFacts {
   std::uint64_t dataChunks = 0;
 };
 
-ContainerFacts probeContainer(const std::string& path, bool severalDataChunks);
+ContainerFacts probeContainer(const std::string& path);
 
 }  // namespace varnhost
