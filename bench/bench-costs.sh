@@ -6,6 +6,8 @@
 #   info-json  N tiny chunks of their own, each a metadata block: varnhost info --json lists them all
 #   blocks     the same file: varnhost blocks lists them, reading each block's id
 #   info-xmp   N tiny XMP chunks: info decodes every one and shows each under a key of its own
+#   zero-slots 4N slots of 8 zero bytes and an empty chunk, against a file of the same size of empty chunks
+#              alone (8N): a zero run costs what its bytes cost, so the ratio of the two opens stays at most 2
 # The inputs are made by a script here and kept in the build folder. Each command runs BENCH_RUNS times; the
 # fastest time and the largest peak resident size count.
 set -euo pipefail
@@ -21,8 +23,9 @@ done
 [ -x "$varnhost" ] || { echo "bench-costs: $varnhost is missing: build first" >&2; exit 1; }
 mkdir -p "$data"
 
-# kind count: a 16-bit stereo file of `count` one-frame data chunks (kind data) or of one data chunk and `count`
-# chunks "abcd" (kind blocks) or "_PMX" (kind xmp) of 2 bytes each.
+# kind count: a 16-bit stereo file of `count` one-frame data chunks (kind data), of one data chunk and `count`
+# chunks "abcd" (kind blocks) or "_PMX" (kind xmp) of 2 bytes each, or of `count` empty chunks "abcd", each
+# after 8 zero bytes (kind zeroslots) or not (kind empty), then one data chunk.
 make_input() {
   local file="$data/costs-$1-$2.wav"
   if [ ! -s "$file" ]; then
@@ -33,6 +36,10 @@ fmt = struct.pack('<HHIIHH', 1, 2, 48000, 48000 * 4, 4, 16)
 parts = [b'WAVE', b'fmt ', struct.pack('<I', len(fmt)), fmt]
 if kind == 'data':
     parts += [b'data\x04\x00\x00\x00' + struct.pack('<hh', i & 0x7FFF, -(i & 0x7FFF)) for i in range(count)]
+elif kind == 'zeroslots':
+    parts += [(bytes(8) + b'abcd\x00\x00\x00\x00') * count, b'data\x04\x00\x00\x00\x00\x00\x00\x00']
+elif kind == 'empty':
+    parts += [b'abcd\x00\x00\x00\x00' * count, b'data\x04\x00\x00\x00\x00\x00\x00\x00']
 else:
     chunk_id = b'_PMX' if kind == 'xmp' else b'abcd'
     parts += [b'data\x04\x00\x00\x00\x00\x00\x00\x00', (chunk_id + b'\x02\x00\x00\x00xy') * count]
@@ -79,8 +86,28 @@ EOF
 }
 
 echo "bench-costs: time and peak memory at N and 2N chunks (linear: ratio about 2)"
+# The open of a file of zero slots against one of empty chunks of the same size: the ratio of the times.
+bench_zero_slots() {
+  local slots=$((4 * half))
+  local zeros empty at_zeros at_empty
+  zeros=$(make_input zeroslots "$slots")
+  empty=$(make_input empty $((2 * slots)))
+  at_zeros=$(measure "$varnhost" decode "$zeros" "$data/costs.f32")
+  at_empty=$(measure "$varnhost" decode "$empty" "$data/costs.f32")
+  python3 - "$slots" "$at_zeros" "$at_empty" <<'EOF'
+import sys
+slots = int(sys.argv[1])
+tz, _ = map(float, sys.argv[2].split())
+te, _ = map(float, sys.argv[3].split())
+ratio = tz / te if te > 0 else 0.0
+verdict = "ok" if ratio <= 2 else "a zero run costs more than its bytes"
+print(f"zero-slots {slots} slots: {tz:6.2f} s   same size of empty chunks: {te:6.2f} s   ratio = {ratio:.2f} (at most 2: {verdict})")
+EOF
+}
+
 bench decode data decode '{}' "$data/costs.f32"
 bench info-json blocks info --json '{}'
 bench blocks blocks blocks '{}'
 bench info-xmp xmp info --json '{}'
+bench_zero_slots
 rm -f "$data/costs.f32" "$data/costs.time"

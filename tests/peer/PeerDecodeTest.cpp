@@ -10,6 +10,7 @@
 
 #include "Peers.h"
 #include "TestFiles.h"
+#include "WavBuilder.h"
 
 namespace varntest {
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr unsigned kRate = 48000;
 constexpr std::size_t kFrames = 6000;
+
+std::string q(const std::filesystem::path& path) { return shellQuote(path.string()); }
 
 struct PeerDecodeCase {
   PeerFileRecipe recipe;
@@ -150,6 +153,60 @@ TEST(PeerDecodeUnfinished, ReadsEverySampleAsTheRepairingPeersDo) {
           << "against " << peerName(peer);
     }
   }
+}
+
+// FFmpeg's RF64 written to a pipe cannot go back for its sizes: "ds64" says RIFF and data size 0, the data
+// field 0xFFFFFFFF. FFmpeg and libsndfile read it as empty; we read the samples of the same stream written to
+// a file.
+TEST(PeerDecodeUnfinished, FFmpegsRF64ToAPipeReadsAsTheSameStreamWrittenToAFile) {
+  ScratchDir scratch;
+  const std::vector<double> signal = testSignal(kFrames, 2);
+  writeRawF64(scratch.path("signal.f64"), signal);
+  const auto piped = scratch.path("piped.wav");
+  const CommandResult run = runCommand("ffmpeg -nostdin -v error -f f64le -ar " + std::to_string(kRate) + " -ac 2 -i " +
+                                       shellQuote(scratch.path("signal.f64").string()) +
+                                       " -c:a pcm_s16le -rf64 always -f wav pipe:1 > " + shellQuote(piped.string()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto file = scratch.path("file.wav");
+  makeWithPeer({Peer::FFmpeg, PeerEncoding::S16, 2, PeerContainer::RF64}, signal, kRate, scratch.dir(), file);
+  const std::vector<float> written = decodeWithPeer(Peer::FFmpeg, file, scratch.path("file.f32"));
+  ASSERT_EQ(written.size(), kFrames * 2);
+
+  EXPECT_EQ(compareDecodings(written, decodeWithVarnhost(piped, scratch.path("piped.f32")), 0), "");
+  EXPECT_TRUE(decodeWithPeer(Peer::FFmpeg, piped, scratch.path("ffmpeg.f32")).empty()) << "FFmpeg reads it now";
+}
+
+// An RF64 recording killed while FFmpeg writes it (SIGKILL, from a FIFO it reads the signal from): its "ds64"
+// sizes are still 0, and it reads the frames that reached the disk, those of the same stream written whole.
+TEST(PeerDecodeUnfinished, AKilledRF64RecordingReadsTheFramesThatReachedTheDisk) {
+  ScratchDir scratch;
+  // Enough that FFmpeg writes some of it out (in blocks of 256 KiB) before it is killed.
+  const std::vector<double> signal = testSignal(400000, 2);
+  writeRawF64(scratch.path("signal.f64"), signal);
+  const auto file = scratch.path("file.wav");
+  makeWithPeer({Peer::FFmpeg, PeerEncoding::S16, 2, PeerContainer::RF64}, signal, kRate, scratch.dir(), file);
+  const std::vector<float> whole = decodeWithPeer(Peer::FFmpeg, file, scratch.path("file.f32"));
+
+  const auto fifo = scratch.path("signal.fifo");
+  const auto killed = scratch.path("killed.wav");
+  // Half the signal goes in, the FIFO stays open, and once the file has stopped growing (or after 30 s)
+  // FFmpeg is killed.
+  const std::string script =
+      "mkfifo " + q(fifo) + " || exit 1; ffmpeg -nostdin -v error -probesize 32 -analyzeduration 0 -f f64le -ar " +
+      std::to_string(kRate) + " -ac 2 -i " + q(fifo) + " -c:a pcm_s16le -rf64 always -y " + q(killed) +
+      " & pid=$!; exec 3>" + q(fifo) + "; head -c " + std::to_string(signal.size() * 8 / 2) + " " +
+      q(scratch.path("signal.f64")) + " >&3; last=-1; tries=0; while size=$(stat -c %s " + q(killed) +
+      " 2>/dev/null || echo 0); [ $tries -lt 100 ] && { [ \"$size\" != \"$last\" ] || [ \"$size\" -lt 100000 ]; };"
+      " do last=$size; tries=$((tries + 1)); sleep 0.3; done; kill -9 $pid; wait $pid; exec 3>&-; true";
+  const CommandResult run = runCommand(script);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<float> ours = decodeWithVarnhost(killed, scratch.path("killed.f32"));
+  ASSERT_GT(ours.size(), 100000u) << "too little reached the disk to tell";
+  ASSERT_LT(ours.size(), whole.size());
+  EXPECT_EQ(ours.size() % 2, 0u) << "whole frames";
+  EXPECT_EQ(compareDecodings(
+                std::vector<float>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(ours.size())), ours, 0),
+            "");
 }
 
 }  // namespace
