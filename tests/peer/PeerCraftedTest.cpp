@@ -59,8 +59,12 @@ std::vector<CraftedCase> craftedCases() {
   const Bytes fmt = fmtPayload(1, 1, 8000, 2, 16);
   Bytes pcm;
   for (int i = 0; i < 2048; ++i) pcm.push_back(static_cast<std::uint8_t>(i));
-  const Bytes list = concat({idBytes("INFO"), idBytes("ISFT"), le32(11), {'w', 'r', 'i', 't', 'e', 'r', ' ', '1', '.', '0', 0, 0}});
-  const Bytes odd = concat({idBytes("INFO"), idBytes("ISFT"), le32(15), {'w', 'r', 'i', 't', 'e', 'r', ' ', '1', '.', '0', ' ', 'a', 'b', 'c', 0}});
+  const Bytes list =
+      concat({idBytes("INFO"), idBytes("ISFT"), le32(11), {'w', 'r', 'i', 't', 'e', 'r', ' ', '1', '.', '0', 0, 0}});
+  const Bytes odd = concat({idBytes("INFO"),
+                            idBytes("ISFT"),
+                            le32(15),
+                            {'w', 'r', 'i', 't', 'e', 'r', ' ', '1', '.', '0', ' ', 'a', 'b', 'c', 0}});
   auto emptyDataThen = [&](const Bytes& after) {
     return WavBuilder().riffSize(0).chunk("fmt ", fmt).chunk("data", {}).raw(after).bytes();
   };
