@@ -2,6 +2,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 FUZZ_SECONDS ?= 60
@@ -18,17 +19,25 @@ DEB_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libg
 DEB_PACKAGES += acl xfsprogs
 # An open racing a file renamed over its path: strace's fault injection holds the open.
 DEB_PACKAGES += strace
+# The Windows build: the cross compiler, windres, and Wine to run its tests.
+WINDOWS_DEB_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 wine
 
-.PHONY: all deps build test asan asan-test fuzz demo check bench install package format format-check clean
+.PHONY: all deps build test asan asan-test fuzz windows demo check bench install package format format-check clean
 
 all: build
 
 deps:
-	@missing=$$(for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	@missing=$$(for p in $(DEB_PACKAGES) $(WINDOWS_DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
 	if [ -z "$$missing" ]; then echo "deps: all installed"; \
 	elif [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null; then \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	else echo "deps: missing packages; as root run:"; echo "  apt-get install -y $$missing"; exit 1; fi
+	@# The Windows build compiles pugixml from its Debian source package: apt-get source needs a deb-src entry.
+	@if ! apt-cache showsrc pugixml 2>/dev/null | grep -q '^Package:'; then \
+	  if [ "$$(id -u)" = 0 ] && [ -f /etc/apt/sources.list.d/debian.sources ]; then \
+	    sed 's/^Types: deb$$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+	      > /etc/apt/sources.list.d/varnwav-deb-src.sources && apt-get update -qq; \
+	  else echo "deps: add a deb-src entry for Debian's archive (apt-get source pugixml needs one)"; exit 1; fi; fi
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -57,6 +66,22 @@ $(FUZZ_BUILD)/build.ninja:
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@if [ -x tests/fuzz/run-fuzzer ]; then FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_LARGE_SECONDS=$(FUZZ_LARGE_SECONDS) tests/fuzz/run-fuzzer $(FUZZ_BUILD); fi
+
+# Windows: a cross build with mingw-w64 into $(WINDOWS_BUILD)/bin (cmake/mingw-w64-x86_64.cmake), with pugixml
+# compiled from the Debian source of the version installed for Linux.
+PUGIXML_SOURCE = $(WINDOWS_BUILD)/deps/pugixml
+
+$(PUGIXML_SOURCE)/src/pugixml.cpp:
+	rm -rf $(WINDOWS_BUILD)/deps && mkdir -p $(WINDOWS_BUILD)/deps
+	cd $(WINDOWS_BUILD)/deps && apt-get source -qq pugixml=$$(dpkg-query -W -f='$${Version}' libpugixml-dev) && \
+	  mv $$(find . -maxdepth 1 -type d -name 'pugixml-*') pugixml
+
+$(WINDOWS_BUILD)/build.ninja: | $(PUGIXML_SOURCE)/src/pugixml.cpp
+	cmake -S . -B $(WINDOWS_BUILD) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNWAV_PUGIXML_SOURCE_DIR=$(abspath $(PUGIXML_SOURCE))
+
+windows: $(WINDOWS_BUILD)/build.ninja
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 demo: deps build
 	./demo/run-demo $(BUILD)
@@ -98,4 +123,4 @@ format-check:
 	  if [ $$status -ne 0 ]; then echo "format-check: $(CLANG_FORMAT) failed (exit $$status):" >&2; printf '%s\n' "$$report" >&2; exit 1; fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -13,11 +13,16 @@ function(varn_warnings target)
   target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${VARNWAV_WARNINGS}>")
 endfunction()
 
-# A platform stand-in: a shared library with the host's headers as its interface.
+# A platform stand-in: a shared library with the host's headers as its interface. Its portable sources lie in
+# platform/NAME/, those of one platform in platform/NAME/linux/ or platform/NAME/win/.
 function(varn_platform_library name)
-  varn_sources(srcs platform/${name})
+  varn_sources(srcs platform/${name} platform/${name}/${VARNWAV_PLATFORM_DIR})
+  if(WIN32)
+    # The terminal dialog draws on a POSIX terminal; the Windows build has no console form of it yet.
+    list(FILTER srcs EXCLUDE REGEX "/TerminalPresenter\\.cpp$")
+  endif()
   add_library(${name} SHARED ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/host)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/host PRIVATE ${PROJECT_SOURCE_DIR}/platform/${name})
   varn_warnings(${name})
   varn_shipped_library(${name})
   if(UNIX)
@@ -31,6 +36,10 @@ endfunction()
 function(varn_shipped_library target)
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${VARNWAV_LIB_OUTPUT_DIR}
+    RUNTIME_OUTPUT_DIRECTORY ${VARNWAV_LIB_OUTPUT_DIR}
     BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "$ORIGIN")
+  if(WIN32 AND NOT target STREQUAL "VarnWav")
+    set_target_properties(${target} PROPERTIES PREFIX "")  # tovcore.dll, as Windows names libraries
+  endif()
 endfunction()

@@ -26,10 +26,8 @@ std::int32_t VarnWavInterface::describePlugIn(varnapi::PlugInInfoRequest* reques
 }
 
 void reportModuleVersion(varnapi::PlugInInfoRequest& request) {
-  const std::optional<std::string_view> version = getResourceManager()->FindResource("VERSION", "VERSION");
-  if (!version) return;
-  const std::string text(*version);  // the resource's bytes carry no terminating NUL
-  request.setModuleVersion(text.c_str());
+  const std::optional<std::string> version = getResourceManager()->ModuleVersion();
+  if (version) request.setModuleVersion(version->c_str());
 }
 
 std::int32_t VarnWavInterface::onSelector1() { return kResultOk; }

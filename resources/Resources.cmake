@@ -1,12 +1,22 @@
 # The module's embedded resources. Each one becomes an ELF note in the section .note.varn.resource: the linker
 # gathers note sections into a PT_NOTE segment that the loader maps with the module, so the host UI library
-# finds a resource through the module's handle and program headers (platform/tovui/ResourceManager.cpp), with no
+# finds a resource through the module's handle and program headers (platform/tovui/linux/ModuleResources_LINUX.cpp), with no
 # file beside the library and no exported symbol.
 #
 # Note layout: namesz 8, descsz, type 1, the name "VarnRes\0", then the descriptor: the resource type and the
 # resource name, each closed by a zero byte, and the resource's bytes; both parts padded to 4 bytes.
 
 set(VARNWAV_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+if(WIN32)
+  # Windows keeps them in the DLL's resource section: windres compiles resources/VarnWav.rc.in.
+  set(VARNWAV_FORMAT_OPTIONS_RC_PATH ${VARNWAV_RESOURCE_DIR}/FormatOptions.xml)
+  configure_file(${VARNWAV_RESOURCE_DIR}/VarnWav.rc.in ${CMAKE_CURRENT_BINARY_DIR}/VarnWav.rc @ONLY)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/VarnWav.rc PROPERTIES
+    OBJECT_DEPENDS ${VARNWAV_FORMAT_OPTIONS_RC_PATH})
+  set(VARNWAV_RESOURCE_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/VarnWav.rc)
+  return()
+endif()
 set(_varn_resource_asm "")
 set(_varn_resource_files "")
 

@@ -8,6 +8,10 @@
 
 namespace tovcore {
 
+namespace detail {
+class NativeFile;  // the system's file, in the platform library
+}
+
 // Input stream on a file. Every failure (open, seek, a short read at the end of the file) throws tovcore::Error.
 class TOV_API IPlatformByteStream {
  public:
@@ -24,7 +28,7 @@ class TOV_API IPlatformByteStream {
   std::uint64_t Length() const;
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<detail::NativeFile> native_;
   std::uint64_t position_ = 0;
   File file_;
 };
@@ -80,7 +84,7 @@ class TOV_API OPlatformByteStream : public OByteStream {
   // Throws when a write at the position would leave a gap after a failure written behind.
   void refuseGap(std::uint64_t length);
 
-  int fd_ = -1;
+  std::unique_ptr<detail::NativeFile> native_;
   std::uint64_t position_ = 0;
   std::uint64_t physicalEnd_ = 0;  // bytes the file holds on disk (holes past it are pending)
   std::uint64_t logicalEnd_ = 0;   // length the file must have

@@ -6,6 +6,12 @@
 
 namespace tovcore {
 
+#if defined(_WIN32)
+using NativePathText = std::wstring;  // UTF-16, as Windows takes names
+#else
+using NativePathText = std::string;  // bytes, as Linux takes names
+#endif
+
 class TOV_API File {
  public:
   File() = default;
@@ -18,12 +24,12 @@ class TOV_API File {
   std::uint64_t Size(int flags) const;
 
   const UString& Path() const { return path_; }
-  // The bytes the OS gets; empty when the path has no byte form that names exactly it (then no file).
-  const std::string& NativePath() const { return native_; }
+  // The name the OS gets; empty when the path has no form that names exactly it (then no file).
+  const NativePathText& NativePath() const { return native_; }
 
  private:
   UString path_;
-  std::string native_;
+  NativePathText native_;
 };
 
 }  // namespace tovcore

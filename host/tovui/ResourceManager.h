@@ -19,6 +19,8 @@ class TOV_API OS_ResourceManager {
   // The resource's bytes, or nothing when the module holds no such resource. The bytes live as long as the
   // module stays loaded.
   std::optional<std::string_view> FindResource(std::string_view type, std::string_view name) const;
+  // The module's version as its version resource gives it (not overridden).
+  std::optional<std::string> ModuleVersion() const;
   ModuleHandle Module() const { return module_; }
 
   static int LiveCount();  // for tests: how many managers exist

@@ -1,7 +1,6 @@
 #include "tovcore/Error.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "tovcore/Localizer.h"
@@ -33,18 +32,9 @@ void ThrowError(std::int32_t level, const char* keyString, std::uint32_t module,
 }
 
 bool BreakAfterContractDialog(const char* condition, const char* sourcePath, int line) {
-  // No dialog in a library on Linux: the violation is logged, and only an attached debugger stops.
+  // No dialog in a library: the violation is logged, and only an attached debugger stops.
   std::fprintf(stderr, "contract violation: %s (%s:%d)\n", condition, sourcePath, line);
   return IsDebuggerAttached();
-}
-
-bool IsDebuggerAttached() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("TracerPid:", 0) == 0) return std::stol(line.substr(10)) != 0;
-  }
-  return false;
 }
 
 }  // namespace tovcore

@@ -1,37 +1,29 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "StreamErrors.h"
 #include "tovcore/ByteStreams.h"
+
+#include "NativeFile.h"
+#include "StreamErrors.h"
 
 namespace tovcore {
 
-IPlatformByteStream::IPlatformByteStream(const File& file, int /*flags*/) : file_(file) {
-  // Opened without waiting: a FIFO nobody writes to would otherwise block the caller for good. Reads then
-  // wait as usual, and a stream that cannot seek fails on its first read.
-  fd_ = ::open(file.NativePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0)
-    detail::throwStreamError("$$$/tovcore/file/Error/OpenRead=Cannot open @0 for reading: @1", 60, file_, errno);
-  const int statusFlags = ::fcntl(fd_, F_GETFL);
-  if (statusFlags >= 0) ::fcntl(fd_, F_SETFL, statusFlags & ~O_NONBLOCK);
+IPlatformByteStream::IPlatformByteStream(const File& file, int /*flags*/)
+    : native_(std::make_unique<detail::NativeFile>()), file_(file) {
+  if (const detail::SystemError err = native_->open(file, detail::NativeFile::Mode::kRead)) {
+    detail::throwStreamError("$$$/tovcore/file/Error/OpenRead=Cannot open @0 for reading: @1", 60, file_, err);
+  }
 }
 
-IPlatformByteStream::~IPlatformByteStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
+IPlatformByteStream::~IPlatformByteStream() = default;
 
 void IPlatformByteStream::ReadBlock(void* destination, std::uint32_t count) {
   auto* out = static_cast<std::uint8_t*>(destination);
   std::uint64_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(position_ + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
+    const detail::Transfer read = native_->readAt(out + done, count - done, position_ + done);
+    if (read.done == 0) {
       position_ += done;
-      detail::throwStreamError("$$$/tovcore/file/Error/Read=Cannot read from @0: @1", 61, file_, n < 0 ? errno : 0);
+      detail::throwStreamError("$$$/tovcore/file/Error/Read=Cannot read from @0: @1", 61, file_, read.error);
     }
-    done += static_cast<std::uint64_t>(n);
+    done += read.done;
   }
   position_ += done;
 }
@@ -40,17 +32,18 @@ std::uint64_t IPlatformByteStream::CurPos() const { return position_; }
 
 void IPlatformByteStream::CurPos(std::uint64_t position) {
   if (position > static_cast<std::uint64_t>(INT64_MAX)) {
-    detail::throwStreamError("$$$/tovcore/file/Error/Seek=Cannot seek in @0: @1", 62, file_, EINVAL);
+    detail::throwStreamError("$$$/tovcore/file/Error/Seek=Cannot seek in @0: @1", 62, file_,
+                             detail::invalidArgumentError());
   }
   position_ = position;
 }
 
 std::uint64_t IPlatformByteStream::Length() const {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    detail::throwStreamError("$$$/tovcore/file/Error/Size=Cannot read the size of @0: @1", 65, file_, errno);
+  std::uint64_t length = 0;
+  if (const detail::SystemError err = native_->size(length)) {
+    detail::throwStreamError("$$$/tovcore/file/Error/Size=Cannot read the size of @0: @1", 65, file_, err);
   }
-  return static_cast<std::uint64_t>(st.st_size);
+  return length;
 }
 
 }  // namespace tovcore

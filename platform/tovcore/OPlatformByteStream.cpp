@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <condition_variable>
-#include <fcntl.h>
+#include <cstring>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
+#include "NativeFile.h"
 #include "StreamErrors.h"
 #include "tovcore/ByteStreams.h"
 
@@ -20,7 +19,7 @@ bool allZero(const std::uint8_t* bytes, std::uint64_t length) {
   std::uint64_t i = 0;
   for (; i + 8 <= length; i += 8) {
     std::uint64_t word;
-    __builtin_memcpy(&word, bytes + i, 8);
+    std::memcpy(&word, bytes + i, 8);
     if (word != 0) return false;
   }
   for (; i < length; ++i) {
@@ -117,22 +116,20 @@ class OPlatformByteStream::WriteBehind {
   std::thread thread_;  // last: it starts once everything above is set
 };
 
-OPlatformByteStream::OPlatformByteStream(const File& file, int /*flags*/) : file_(file) {
-  fd_ = ::open(file.NativePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0)
-    detail::throwStreamError("$$$/tovcore/file/Error/OpenWrite=Cannot open @0 for writing: @1", 63, file_, errno);
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    const int err = errno;
-    ::close(fd_);
-    fd_ = -1;
+OPlatformByteStream::OPlatformByteStream(const File& file, int /*flags*/)
+    : native_(std::make_unique<detail::NativeFile>()), file_(file) {
+  detail::SystemError err = native_->open(file, detail::NativeFile::Mode::kReadWriteCreate);
+  std::uint64_t length = 0;
+  if (err == 0) err = native_->size(length);
+  if (err != 0) {
+    native_->close();
     detail::throwStreamError("$$$/tovcore/file/Error/OpenWrite=Cannot open @0 for writing: @1", 63, file_, err);
   }
-  physicalEnd_ = logicalEnd_ = static_cast<std::uint64_t>(st.st_size);
+  physicalEnd_ = logicalEnd_ = length;
 }
 
 OPlatformByteStream::~OPlatformByteStream() {
-  if (fd_ < 0) return;
+  if (!native_->isOpen()) return;
   try {
     settle();
     extendToLength();
@@ -140,7 +137,7 @@ OPlatformByteStream::~OPlatformByteStream() {
     // A destructor must not throw; the length was already asked for by every careful writer.
   }
   behind_.reset();
-  ::close(fd_);
+  native_->close();
 }
 
 void OPlatformByteStream::settle() {
@@ -172,16 +169,14 @@ void OPlatformByteStream::writeAt(const std::uint8_t* bytes, std::uint64_t lengt
   std::uint64_t done = 0;
   while (done < length) {
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 1u << 30));
-    const ssize_t n = ::pwrite(fd_, bytes + done, piece, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
+    const detail::Transfer written = native_->writeAt(bytes + done, piece, offset + done);
+    if (written.done == 0) {
       // What did reach the file belongs to its length, and holes must not be left over those bytes later.
       if (done > 0) physicalEnd_ = std::max(physicalEnd_, offset + done);
       logicalEnd_ = std::max(logicalEnd_, physicalEnd_);
-      detail::throwStreamError("$$$/tovcore/file/Error/Write=Cannot write to @0: @1", 64, file_, err);
+      detail::throwStreamError("$$$/tovcore/file/Error/Write=Cannot write to @0: @1", 64, file_, written.error);
     }
-    done += static_cast<std::uint64_t>(n);
+    done += written.done;
   }
   physicalEnd_ = std::max(physicalEnd_, offset + length);
 }
@@ -240,7 +235,8 @@ void OPlatformByteStream::WriteBlock(const void* data, std::uint32_t length) {
 void OPlatformByteStream::SetPos(std::uint64_t position) {
   settle();
   if (position > static_cast<std::uint64_t>(INT64_MAX)) {
-    detail::throwStreamError("$$$/tovcore/file/Error/Seek=Cannot seek in @0: @1", 62, file_, EINVAL);
+    detail::throwStreamError("$$$/tovcore/file/Error/Seek=Cannot seek in @0: @1", 62, file_,
+                             detail::invalidArgumentError());
   }
   position_ = position;
 }
@@ -255,8 +251,8 @@ std::uint64_t OPlatformByteStream::Length() {
 
 void OPlatformByteStream::extendToLength() {
   if (logicalEnd_ <= physicalEnd_) return;
-  if (::ftruncate(fd_, static_cast<off_t>(logicalEnd_)) != 0) {
-    detail::throwStreamError("$$$/tovcore/file/Error/Write=Cannot write to @0: @1", 64, file_, errno);
+  if (const detail::SystemError err = native_->resize(logicalEnd_)) {
+    detail::throwStreamError("$$$/tovcore/file/Error/Write=Cannot write to @0: @1", 64, file_, err);
   }
   physicalEnd_ = logicalEnd_;
 }

@@ -1,16 +1,13 @@
 #pragma once
-#include <cerrno>
-#include <cstring>
-
+#include "NativeFile.h"
 #include "tovcore/Error.h"
 #include "tovcore/File.h"
 
 namespace tovcore::detail {
 
-// One place that turns an OS failure on a stream into the host's error.
-[[noreturn]] inline void throwStreamError(const char* keyString, std::int32_t code, const File& file, int err) {
-  ThrowError(0, keyString, 105, code, true, {file.Path()}, {UTF8ToUTF16(err != 0 ? std::strerror(err) : "end of file")},
-             {}, {});
+// One place that turns a system failure on a stream into the host's error.
+[[noreturn]] inline void throwStreamError(const char* keyString, std::int32_t code, const File& file, SystemError err) {
+  ThrowError(0, keyString, 105, code, true, {file.Path()}, {systemErrorText(err)}, {}, {});
 }
 
 }  // namespace tovcore::detail

@@ -1,16 +1,11 @@
-// Resources are embedded in a module as ELF notes (see resources/Resources.cmake): the notes land in a PT_NOTE
-// segment, which the loader maps with the module, so they can be read in place from the module's program
-// headers. Each note is named "VarnRes"; its descriptor holds the type and the name, each closed by a zero
-// byte, and then the resource's bytes.
+// The resources embedded in a module, as the platform embeds them (ModuleResources.h), and the host's overrides.
 #include "tovui/ResourceManager.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <atomic>
-#include <cstring>
 #include <map>
 #include <mutex>
+
+#include "ModuleResources.h"
 
 namespace tovui {
 
@@ -18,18 +13,7 @@ namespace {
 
 std::atomic<int> sLive{0};
 
-constexpr std::string_view kNoteName{"VarnRes\0", 8};
-constexpr std::uint32_t kNoteTypeResource = 1;
-
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
 
 std::string overrideKey(std::string_view type, std::string_view name) {
   std::string key;
@@ -52,78 +36,15 @@ std::optional<std::string_view> findOverride(std::string_view type, std::string_
   return std::string_view(found->second);
 }
 
-std::size_t padded(std::size_t size, std::size_t alignment) { return (size + alignment - 1) / alignment * alignment; }
-
-// The zero-terminated text at the start of bytes, and what follows it; nothing when there is no zero byte.
-std::optional<std::pair<std::string_view, std::string_view>> splitText(std::string_view bytes) {
-  const std::size_t zero = bytes.find('\0');
-  if (zero == std::string_view::npos) return std::nullopt;
-  return std::pair{bytes.substr(0, zero), bytes.substr(zero + 1)};
-}
-
-// The resource in one note's descriptor when its type and name match.
-std::optional<std::string_view> matchDescriptor(std::string_view descriptor, std::string_view type,
-                                                std::string_view name) {
-  const auto typeSplit = splitText(descriptor);
-  if (!typeSplit || !sameIgnoringCase(typeSplit->first, type)) return std::nullopt;
-  const auto nameSplit = splitText(typeSplit->second);
-  if (!nameSplit || !sameIgnoringCase(nameSplit->first, name)) return std::nullopt;
-  return nameSplit->second;
-}
-
-// Walks the notes of one PT_NOTE segment; every size is checked against what is left of the segment.
-std::optional<std::string_view> findInNotes(std::string_view segment, std::size_t alignment, std::string_view type,
-                                            std::string_view name) {
-  while (segment.size() >= sizeof(ElfW(Nhdr))) {
-    ElfW(Nhdr) header;
-    std::memcpy(&header, segment.data(), sizeof header);
-    segment.remove_prefix(sizeof header);
-    const std::size_t nameSize = padded(header.n_namesz, alignment);
-    if (nameSize > segment.size()) return std::nullopt;
-    const std::string_view noteName = segment.substr(0, header.n_namesz);
-    segment.remove_prefix(nameSize);
-    const std::size_t descriptorSize = padded(header.n_descsz, alignment);
-    if (descriptorSize > segment.size()) return std::nullopt;
-    const std::string_view descriptor = segment.substr(0, header.n_descsz);
-    segment.remove_prefix(descriptorSize);
-    if (header.n_type != kNoteTypeResource || noteName != kNoteName) continue;
-    if (auto found = matchDescriptor(descriptor, type, name)) return found;
-  }
-  return std::nullopt;
-}
-
-struct Search {
-  ElfW(Addr) base;
-  const void* dynamic;  // identifies the module among those loaded at the same base (the main program at 0)
-  std::string_view type;
-  std::string_view name;
-  std::optional<std::string_view> found;
-};
-
-bool isModule(const dl_phdr_info& info, const Search& search) {
-  if (info.dlpi_addr != search.base) return false;
-  for (ElfW(Half) i = 0; i < info.dlpi_phnum; ++i) {
-    const ElfW(Phdr)& header = info.dlpi_phdr[i];
-    if (header.p_type == PT_DYNAMIC) {
-      return reinterpret_cast<const void*>(info.dlpi_addr + header.p_vaddr) == search.dynamic;
-    }
-  }
-  return search.dynamic == nullptr;
-}
-
-int visitModule(dl_phdr_info* info, std::size_t, void* data) {
-  auto& search = *static_cast<Search*>(data);
-  if (!isModule(*info, search)) return 0;
-  for (ElfW(Half) i = 0; i < info->dlpi_phnum && !search.found; ++i) {
-    const ElfW(Phdr)& header = info->dlpi_phdr[i];
-    if (header.p_type != PT_NOTE) continue;
-    const std::string_view segment(reinterpret_cast<const char*>(info->dlpi_addr + header.p_vaddr), header.p_memsz);
-    search.found = findInNotes(segment, header.p_align == 8 ? 8 : 4, search.type, search.name);
-  }
-  return 1;  // the module is found: stop the walk
-}
-
 }  // namespace
+
+bool detail::sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
 
 OS_ResourceManager::OS_ResourceManager(ModuleHandle module) : module_(module) { ++sLive; }
 OS_ResourceManager::~OS_ResourceManager() { --sLive; }
@@ -131,11 +52,13 @@ int OS_ResourceManager::LiveCount() { return sLive; }
 
 std::optional<std::string_view> OS_ResourceManager::FindResource(std::string_view type, std::string_view name) const {
   if (auto replaced = findOverride(type, name)) return replaced;
-  link_map* map = nullptr;
-  if (module_ == nullptr || dlinfo(module_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return std::nullopt;
-  Search search{map->l_addr, map->l_ld, type, name, std::nullopt};
-  dl_iterate_phdr(visitModule, &search);
-  return search.found;
+  if (module_ == nullptr) return std::nullopt;
+  return detail::findModuleResource(module_, type, name);
+}
+
+std::optional<std::string> OS_ResourceManager::ModuleVersion() const {
+  if (module_ == nullptr) return std::nullopt;
+  return detail::moduleVersion(module_);
 }
 
 void SetResourceOverride(std::string_view type, std::string_view name, std::optional<std::string> bytes) {

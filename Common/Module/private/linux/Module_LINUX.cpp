@@ -1,104 +1,13 @@
+// The module on Linux. Its library entry is called by the ELF constructor and destructor of
+// Common/Module/entry/ModuleEntry_LINUX.cpp, which only the module links.
 #include <csignal>
-#include <memory>
-#include <mutex>
 
-#include "Common/Module/Module.h"
-#include "tovcore/Error.h"
+#include "Common/Module/private/ModulePlatform.h"
 
 namespace varn {
 
-namespace {
+const char* const kModuleSourcePath = "Common/Module/private/linux/Module_LINUX.cpp";
 
-constexpr const char* kSourcePath = "Common/Module/private/linux/Module_LINUX.cpp";
-
-tovui::ModuleHandle sDLLInstance = nullptr;
-tovui::OS_ResourceManager* sResourceManager = nullptr;
-KrUIToolkit::ImageProvider* sImageProvider = nullptr;
-// A supplier still held when the library unloads goes with its static clean-up.
-std::unique_ptr<tovui::scriber::SupplierInterface> sDrawingSupplier;
-
-// Hosts may start and stop the module from several threads: the objects above are made by the first start-up
-// and released by the shutdown that matches the last one, all under this lock.
-std::mutex sModuleLock;
-int sStartCount = 0;
-
-tovui::scriber::SupplierInterface* drawingSupplierLocked() {
-  if (!sDrawingSupplier) sDrawingSupplier.reset(tovui::scriber::NewOSSupplier());
-  return sDrawingSupplier.get();
-}
-
-}  // namespace
-
-bool LibraryMain(tovui::ModuleHandle instance, std::uint32_t reason, void* /*reserved*/) {
-  if (reason == kProcessAttach) sDLLInstance = instance;
-  if (reason == kProcessDetach) sDLLInstance = nullptr;
-  return true;
-}
-
-tovui::ModuleHandle moduleInstance() { return sDLLInstance; }
-
-void raiseContractViolation(const char* condition, const char* sourcePath, int line) {
-  if (tovcore::BreakAfterContractDialog(condition, sourcePath, line) && tovcore::IsDebuggerAttached()) {
-    std::raise(SIGTRAP);
-  }
-  tovcore::ThrowError(
-      0, "$$$/tovcore/utility/Error/Contract/InputContractViolation=An input contract violation has occurred!", 105, 25,
-      true, {}, {}, {}, {});
-}
-
-void initializeModule() {
-  std::unique_lock lock(sModuleLock);
-  if (sDLLInstance == nullptr) {
-    lock.unlock();
-    raiseContractViolation("sDLLInstance != 0", kSourcePath, 50);
-  }
-  // Later start-ups share the objects of the first.
-  if (sStartCount > 0) {
-    ++sStartCount;
-    return;
-  }
-  auto manager = std::make_unique<tovui::OS_ResourceManager>(sDLLInstance);
-  sImageProvider = new KrUIToolkit::ImageProvider(manager.get(), drawingSupplierLocked());
-  sResourceManager = manager.release();
-  sStartCount = 1;
-}
-
-tovui::OS_ResourceManager* getResourceManager() {
-  std::unique_lock lock(sModuleLock);
-  if (sResourceManager == nullptr) {
-    lock.unlock();
-    raiseContractViolation("sResourceManager != 0", kSourcePath, 44);
-  }
-  return sResourceManager;
-}
-
-KrUIToolkit::ImageProvider* getImageProvider() {
-  const std::lock_guard lock(sModuleLock);
-  return sImageProvider;
-}
-
-tovui::scriber::SupplierInterface* getDrawingSupplier() {
-  const std::lock_guard lock(sModuleLock);
-  return drawingSupplierLocked();
-}
-
-void terminateModule() {
-  std::unique_lock lock(sModuleLock);
-  if (sStartCount > 1) {
-    --sStartCount;
-    return;
-  }
-  delete sImageProvider;
-  sImageProvider = nullptr;
-  // A shutdown without a start-up of its own.
-  if (sResourceManager == nullptr) {
-    lock.unlock();
-    raiseContractViolation("sResourceManager != 0", kSourcePath, 57);
-  }
-  delete sResourceManager;
-  sResourceManager = nullptr;
-  sDrawingSupplier.reset();
-  sStartCount = 0;
-}
+void breakIntoDebugger() { std::raise(SIGTRAP); }
 
 }  // namespace varn

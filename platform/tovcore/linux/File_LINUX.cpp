@@ -1,11 +1,11 @@
 #include "tovcore/File.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "NativeFile.h"
 #include "tovcore/Error.h"
 
 namespace tovcore {
@@ -36,7 +36,7 @@ void File::Create(bool failIfExists) {
   const int fd = native_.empty() ? -1 : ::open(native_.c_str(), flags, 0666);
   if (fd < 0) {
     ThrowError(0, "$$$/tovcore/file/Error/Create=Cannot create the file @0: @1", 105, 50, true, {path_},
-               {UTF8ToUTF16(std::strerror(native_.empty() ? EINVAL : errno))}, {}, {});
+               {detail::systemErrorText(native_.empty() ? EINVAL : errno)}, {}, {});
   }
   ::close(fd);
 }
@@ -44,7 +44,7 @@ void File::Create(bool failIfExists) {
 void File::Delete() {
   if (::unlink(native_.c_str()) != 0 && errno != ENOENT) {
     ThrowError(0, "$$$/tovcore/file/Error/Delete=Cannot delete the file @0: @1", 105, 51, true, {path_},
-               {UTF8ToUTF16(std::strerror(errno))}, {}, {});
+               {detail::systemErrorText(errno)}, {}, {});
   }
 }
 
@@ -52,7 +52,7 @@ std::uint64_t File::Size(int /*flags*/) const {
   struct stat st {};
   if (::stat(native_.c_str(), &st) != 0) {
     ThrowError(0, "$$$/tovcore/file/Error/Size=Cannot read the size of @0: @1", 105, 52, true, {path_},
-               {UTF8ToUTF16(std::strerror(errno))}, {}, {});
+               {detail::systemErrorText(errno)}, {}, {});
   }
   return static_cast<std::uint64_t>(st.st_size);
 }

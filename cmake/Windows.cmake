@@ -1,0 +1,26 @@
+# The Windows build (cmake/mingw-w64-x86_64.cmake): everything a host needs lies in one folder, bin/, since
+# Windows finds the libraries a program links beside the program, and the runtime (libstdc++, libgcc,
+# winpthread) is linked statically into each binary, so that the folder runs on a Windows machine as it is.
+set(VARNWAV_LIB_SUBDIR bin)
+set(VARNWAV_LIB_OUTPUT_DIR ${PROJECT_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+add_link_options(-static)
+# A DLL exports its own symbols (mingw's auto-export, see host/tovcore/Api.h), never those of the static runtime
+# or of another static library linked into it.
+add_link_options(-Wl,--exclude-libs,ALL)
+enable_language(RC)  # the module's resources
+
+# Unicode Win32 calls (the W forms), no min/max macros, Windows 7 and later (ReplaceFileW, SetFileInformation).
+add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
+
+# pugixml has no mingw package: its Debian source package is built here (`make windows` fetches it).
+function(varn_windows_pugixml)
+  if(NOT VARNWAV_PUGIXML_SOURCE_DIR OR NOT EXISTS ${VARNWAV_PUGIXML_SOURCE_DIR}/src/pugixml.cpp)
+    message(FATAL_ERROR "VARNWAV_PUGIXML_SOURCE_DIR must name the unpacked Debian source of pugixml "
+                        "(make windows fetches it with apt-get source)")
+  endif()
+  add_library(pugixml_static STATIC ${VARNWAV_PUGIXML_SOURCE_DIR}/src/pugixml.cpp)
+  target_include_directories(pugixml_static SYSTEM PUBLIC ${VARNWAV_PUGIXML_SOURCE_DIR}/src)
+  add_library(pugixml::pugixml ALIAS pugixml_static)
+endfunction()
+varn_windows_pugixml()

@@ -1,0 +1,17 @@
+#include <fstream>
+#include <string>
+
+#include "tovcore/Error.h"
+
+namespace tovcore {
+
+bool IsDebuggerAttached() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("TracerPid:", 0) == 0) return std::stol(line.substr(10)) != 0;
+  }
+  return false;
+}
+
+}  // namespace tovcore
