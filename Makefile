@@ -22,7 +22,7 @@ DEB_PACKAGES += strace
 # The Windows build: the cross compiler, windres, and Wine to run its tests.
 WINDOWS_DEB_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 wine
 
-.PHONY: all deps build test asan asan-test fuzz windows demo check bench install package format format-check clean
+.PHONY: all deps build test asan asan-test fuzz windows windows-check demo check bench install package format format-check clean
 
 all: build
 
@@ -83,6 +83,17 @@ $(WINDOWS_BUILD)/build.ninja: | $(PUGIXML_SOURCE)/src/pugixml.cpp
 windows: $(WINDOWS_BUILD)/build.ninja
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
+# The Windows suites under Wine, in a prefix inside the build folder, with one Wine server for the whole run:
+# started to stay (-p) before the tests (one left by an earlier run in this prefix is stopped first), stopped
+# after them.
+WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all
+windows-check: windows
+	@$(WINE_ENV) wineserver -k 2>/dev/null; $(WINE_ENV) wineserver -w; $(WINE_ENV) wineserver -p
+	@# One program first, so that the prefix's services are up before the tests start in parallel.
+	@$(WINE_ENV) wine cmd /c exit
+	@$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) -j $(JOBS) --output-on-failure; status=$$?; \
+	  $(WINE_ENV) wineserver -k; $(WINE_ENV) wineserver -w; exit $$status
+
 demo: deps build
 	./demo/run-demo $(BUILD)
 
@@ -91,6 +102,7 @@ check: deps
 	$(MAKE) test
 	$(MAKE) asan-test
 	$(MAKE) fuzz
+	$(MAKE) windows-check
 
 # BENCH_SIZE: MiB of the larger side of each job (default 512; 2048 shows that memory stays flat).
 BENCH_SIZE ?= 512

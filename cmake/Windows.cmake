@@ -24,3 +24,13 @@ function(varn_windows_pugixml)
   add_library(pugixml::pugixml ALIAS pugixml_static)
 endfunction()
 varn_windows_pugixml()
+
+# Test programs run under Wine, in a prefix of this build's own (made on first use), quiet unless asked.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/wine-run CONTENT [=[#!/bin/sh
+export WINEPREFIX="${WINEPREFIX:-@PROJECT_BINARY_DIR@/wine}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+exec "@VARNWAV_WINE@" "$@"
+]=] @ONLY)
+file(CHMOD ${PROJECT_BINARY_DIR}/wine-run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+     WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)

@@ -16,6 +16,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test programs are listed and run under Wine.
+# Test programs are listed and run under Wine (cmake/Windows.cmake wraps it).
 find_program(VARNWAV_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNWAV_WINE})

@@ -1,11 +1,11 @@
 // Where presenters put the layout's nodes: at the archived bounds when every text fits, and moved along and
 // widened by the auto-layout rules when texts need more room.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
+#include "host/PluginModule.h"
 #include "tovui/Dialog.h"
 #include "tovui/DialogLayout.h"
 
@@ -16,14 +16,11 @@ using tovui::ui::UI_Rect;
 class DialogLayout : public ::testing::Test {
  protected:
   DialogLayout()
-      : handle(dlopen(VARNWAV_MODULE_PATH, RTLD_NOW | RTLD_LOCAL)), resources(handle),
+      : module(VARNWAV_MODULE_PATH), resources(module.handle()),
         dialog(tovui::MakeRef<tovui::ui::UI_ArchivedDialog>(nullptr, &resources, "FormatOptions", u"WAV Settings",
                                                             nullptr, true, false, tovui::ui::UI_Point{}, nullptr, false,
                                                             tovui::ui::UI_WindowLevel{})) {}
-  ~DialogLayout() override {
-    dialog.reset();
-    if (handle != nullptr) dlclose(handle);
-  }
+  ~DialogLayout() override { dialog.reset(); }
 
   // Frames by a name for each node: its id, or its class and place for the nodes that share an id.
   std::vector<UI_Rect> frames(const tovui::ui::WidthNeed& need) const {
@@ -32,7 +29,7 @@ class DialogLayout : public ::testing::Test {
     return out;
   }
 
-  void* handle;
+  varnhost::PluginModule module;
   tovui::OS_ResourceManager resources;
   tovui::RefPtr<tovui::ui::UI_ArchivedDialog> dialog;
 };

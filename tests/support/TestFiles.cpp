@@ -1,13 +1,9 @@
 #include "TestFiles.h"
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace varntest {
 
@@ -40,31 +36,6 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::uint64_t allocatedBytes(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return static_cast<std::uint64_t>(st.st_blocks) * 512;
-}
-
-CommandResult runCommand(const std::string& command) {
-  CommandResult result;
-  const std::string errFile =
-      (std::filesystem::temp_directory_path() / ("varn-err-" + std::to_string(std::random_device{}()))).string();
-  FILE* pipe = ::popen((command + " 2>" + shellQuote(errFile)).c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 65536> buffer{};
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  std::stringstream text;
-  text << err.rdbuf();
-  result.err = text.str();
-  std::filesystem::remove(errFile);
-  return result;
 }
 
 void requireTool(const std::string& tool) {

@@ -1,9 +1,7 @@
 #include "WavBuilder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 #include "TestFiles.h"
@@ -40,20 +38,6 @@ Bytes guidBytes(const std::string& text) {
   return {plain[3], plain[2], plain[1],  plain[0],  plain[5],  plain[4],  plain[7],  plain[6],
           plain[8], plain[9], plain[10], plain[11], plain[12], plain[13], plain[14], plain[15]};
 }
-
-class Descriptor {
- public:
-  Descriptor(const std::filesystem::path& path, int flags) : fd_(::open(path.c_str(), flags, 0644)) {
-    if (fd_ < 0) throw std::runtime_error("cannot open " + path.string());
-  }
-  ~Descriptor() { ::close(fd_); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -138,16 +122,32 @@ Bytes ds64Payload(std::uint64_t riffSize, std::uint64_t dataSize, std::uint64_t 
   return out;
 }
 
+namespace {
+
+// Opens an existing file for writing in place, or makes it.
+std::fstream openForWriting(const std::filesystem::path& path) {
+  if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary);
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  if (!file) throw std::runtime_error("cannot open " + path.string());
+  return file;
+}
+
+}  // namespace
+
+// Extends (with a hole) or cuts the file to the length.
 void setFileLength(const std::filesystem::path& path, std::uint64_t length) {
-  const Descriptor file(path, O_WRONLY | O_CREAT);
-  if (::ftruncate(file.fd(), static_cast<off_t>(length)) != 0)
-    throw std::runtime_error("cannot resize " + path.string());
+  openForWriting(path).close();
+  std::error_code ec;
+  std::filesystem::resize_file(path, length, ec);
+  if (ec) throw std::runtime_error("cannot resize " + path.string());
 }
 
 void writeAt(const std::filesystem::path& path, std::uint64_t offset, const Bytes& bytes) {
-  const Descriptor file(path, O_WRONLY | O_CREAT);
-  const ssize_t n = ::pwrite(file.fd(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
-  if (n != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("cannot write into " + path.string());
+  std::fstream file = openForWriting(path);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.flush();
+  if (!file) throw std::runtime_error("cannot write into " + path.string());
 }
 
 }  // namespace varntest

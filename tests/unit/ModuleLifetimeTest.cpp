@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Module/Module.h"
+#include "ContractViolation.h"
 #include "host/HostObjects.h"
 #include "tovcore/Error.h"
 
@@ -11,17 +12,7 @@ extern "C" std::int32_t VarnInterface(std::uint32_t selector, std::uint64_t para
 namespace {
 int moduleHandleStandIn;
 
-std::string contractCondition(const std::function<void()>& action) {
-  testing::internal::CaptureStderr();
-  try {
-    action();
-  } catch (const tovcore::Error& e) {
-    EXPECT_EQ(e.code(), 25);
-    return testing::internal::GetCapturedStderr();
-  }
-  testing::internal::GetCapturedStderr();
-  return "no violation";
-}
+using varntest::contractViolationOf;
 }  // namespace
 
 TEST(LibraryEntry, RecordsAndForgetsTheHandleAndAlwaysAnswersTrue) {
@@ -40,17 +31,17 @@ TEST(LibraryEntry, StartUpWithoutTheInstanceHandleIsAContractViolationAndDescrib
   varn::LibraryMain(nullptr, varn::kProcessDetach, nullptr);
   varnhost::CallLog log;
   varnhost::HostPlugInInfo info(&log);
-  const std::string condition = contractCondition([&] { VarnInterface(0, 0, &info); });
+  const std::string condition = contractViolationOf([&] { VarnInterface(0, 0, &info); });
   EXPECT_NE(condition.find("sDLLInstance != 0"), std::string::npos) << condition;
   EXPECT_NE(condition.find(":50"), std::string::npos) << condition;
   EXPECT_EQ(log.calls, (std::vector<std::string>{"request.setInterfaceVersion(1, 2)"}));
 }
 
 TEST(LibraryEntry, TheResourceManagerIsAContractWhenTheModuleIsStopped) {
-  const std::string condition = contractCondition([] { varn::getResourceManager(); });
+  const std::string condition = contractViolationOf([] { varn::getResourceManager(); });
   EXPECT_NE(condition.find("sResourceManager != 0"), std::string::npos) << condition;
   EXPECT_NE(condition.find(":44"), std::string::npos) << condition;
-  const std::string atShutdown = contractCondition([] { varn::terminateModule(); });
+  const std::string atShutdown = contractViolationOf([] { varn::terminateModule(); });
   EXPECT_NE(atShutdown.find(":57"), std::string::npos) << atShutdown;
 }
 

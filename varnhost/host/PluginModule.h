@@ -1,5 +1,6 @@
 #pragma once
-// The plug-in module loaded the way a host loads it: dlopen with every symbol bound at once.
+// The plug-in module loaded the way a host loads it: dlopen with every symbol bound at once on Linux
+// (linux/PluginModule_LINUX.cpp), LoadLibraryExW on Windows (win/PluginModule_WIN.cpp).
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -15,11 +16,14 @@ class PluginModule {
   PluginModule(const PluginModule&) = delete;
   PluginModule& operator=(const PluginModule&) = delete;
 
-  std::int32_t call(std::uint32_t selector, std::uint64_t parameter, void* request) const;
+  std::int32_t call(std::uint32_t selector, std::uint64_t parameter, void* request) const {
+    return entry_(selector, parameter, request);
+  }
   const std::string& path() const { return path_; }
   void* handle() const { return handle_; }
 
-  // The module shipped beside this program (../lib/varnwav/VarnWav.varn from the executable's folder).
+  // The module shipped with this program (../lib/varnwav/VarnWav.varn from the executable's folder on Linux,
+  // beside it on Windows).
   static std::string defaultPath();
 
  private:

@@ -1,5 +1,5 @@
-// Where the bytes of a new file go, on Windows. The same rules as on Linux, in the system's own calls: a name
-// that leads to the file through links is resolved to the file (GetFinalPathNameByHandleW), the temporary file is
+// Where the bytes of a new file go, on Windows. The same rules as on Linux, in the system's own calls: a link is
+// resolved to the file it leads to (GetFinalPathNameByHandleW), the temporary file is
 // made exclusively beside it, and ReplaceFileW puts it in the old file's place keeping the old file's attributes
 // and security; where ReplaceFileW cannot, MoveFileExW replaces it (written through to the disk). Names Windows
 // gives to devices (CON, NUL, COM1, ...), \\.\ paths, folders and names Windows would change or refuses are
@@ -69,28 +69,36 @@ bool namesDevice(const std::wstring& path) {
   return isDeviceName(name) || isForbiddenName(name);
 }
 
-// The file a path leads to through links and junctions, in the \\?\ form; empty when it is no file on a disk.
-std::wstring finalPathOf(const std::wstring& path) {
+// Whether the path names a file on a disk (not a console, a port or a pipe that took a file's name).
+bool isDiskFile(const std::wstring& path) {
   const HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool disk = ::GetFileType(handle) == FILE_TYPE_DISK;
+  ::CloseHandle(handle);
+  return disk;
+}
+
+// The file a symbolic link leads to, in the \\?\ form; empty when it leads to none.
+std::wstring linkTarget(const std::wstring& link) {
+  const HANDLE handle = ::CreateFileW(link.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {};
-  std::wstring final;
-  if (::GetFileType(handle) == FILE_TYPE_DISK) {
-    const DWORD needed = ::GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (needed > 0) {
-      final.resize(needed);
-      const DWORD length =
-          ::GetFinalPathNameByHandleW(handle, final.data(), needed, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-      final.resize(length > 0 && length < needed ? length : 0);
-    }
+  std::wstring target;
+  const DWORD needed = ::GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (needed > 0) {
+    target.resize(needed);
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(handle, target.data(), needed, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    target.resize(length > 0 && length < needed ? length : 0);
   }
   ::CloseHandle(handle);
-  return final;
+  return target;
 }
 
 // ".<name>.<eight hex digits>.tmp" beside the file, cut to fit the limit of a name.
 std::wstring temporaryBeside(const std::wstring& file, std::uint32_t random) {
-  const std::size_t slash = file.find_last_of(L'\\');
+  const std::size_t slash = file.find_last_of(L"\\/");
   std::wstring name = file.substr(slash + 1);
   if (name.size() > kMaxNameUnits - kDecorationUnits) name.resize(kMaxNameUnits - kDecorationUnits);
   std::array<wchar_t, 9> digits{};
@@ -113,8 +121,9 @@ bool WriteDestination::prepare(const tovcore::File& path) {
     return true;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-  const std::wstring replaced = finalPathOf(native);
-  if (replaced.empty() || namesDevice(replaced)) return false;
+  // A link is kept and the file it leads to replaced, beside that file.
+  const std::wstring replaced = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? linkTarget(native) : native;
+  if (replaced.empty() || namesDevice(replaced) || !isDiskFile(replaced)) return false;
   try {
     std::random_device random;
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
@@ -139,6 +148,12 @@ bool WriteDestination::prepare(const tovcore::File& path) {
 
 bool WriteDestination::commit() {
   if (temporary_.empty()) return true;
+  // A file that some handle holds without sharing its deletion (an editor's lock) cannot be replaced: asked
+  // first, so that no replacement is begun that cannot finish.
+  const HANDLE old = ::CreateFileW(replaced_.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (old == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(old);
   const bool replaced =
       ::ReplaceFileW(replaced_.c_str(), temporary_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                      nullptr) ||

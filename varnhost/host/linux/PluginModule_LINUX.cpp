@@ -1,4 +1,4 @@
-#include "PluginModule.h"
+#include "host/PluginModule.h"
 
 #include "BuildInfo.h"
 
@@ -20,10 +20,6 @@ PluginModule::PluginModule(const std::string& path) : path_(path) {
 
 PluginModule::~PluginModule() {
   if (handle_ != nullptr) dlclose(handle_);
-}
-
-std::int32_t PluginModule::call(std::uint32_t selector, std::uint64_t parameter, void* request) const {
-  return entry_(selector, parameter, request);
 }
 
 std::string PluginModule::defaultPath() {
