@@ -15,7 +15,7 @@ add_subdirectory(${VARNWAV_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googlete
 # make yet.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildInfo.h.in ${PROJECT_BINARY_DIR}/varnhost/generated/BuildInfo.h @ONLY)
 varn_sources(HOST_CORE_SOURCES varnhost/host varnhost/host/win)
-list(FILTER HOST_CORE_SOURCES EXCLUDE REGEX "/(ContainerProbe|FileProblem|OutputFile|StandardStreams)\\.cpp$")
+list(FILTER HOST_CORE_SOURCES EXCLUDE REGEX "/(ContainerProbe|FileProblem|FormatChunkProbe|OutputFile|StableStorage|StandardStreams)\\.cpp$")
 add_library(varnhost_core STATIC ${HOST_CORE_SOURCES})
 target_include_directories(varnhost_core PUBLIC ${PROJECT_SOURCE_DIR}/varnhost/host ${PROJECT_SOURCE_DIR}/varnhost
                                                 ${PROJECT_SOURCE_DIR}/host ${PROJECT_BINARY_DIR}/varnhost/generated)
@@ -37,7 +37,8 @@ target_link_libraries(varn_test_support PUBLIC varnhost_core tovcore tovui GTest
 target_compile_definitions(varn_test_support PUBLIC
   VARNWAV_MODULE_PATH="$<TARGET_FILE:VarnWav>"
   VARNWAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-  VARNWAV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  VARNWAV_BINARY_DIR="${PROJECT_BINARY_DIR}"
+  VARNWAV_VERSION="${PROJECT_VERSION}")
 varn_warnings(varn_test_support)
 
 # A suite of the Linux build's test files that hold no POSIX calls, with the Windows-only tests beside them.
@@ -53,23 +54,31 @@ function(varn_windows_test_suite name)
                        PROPERTIES TIMEOUT 120)
 endfunction()
 
+# The Linux build's test files that hold no POSIX calls, by name, so that a new Linux test that needs POSIX
+# never breaks this build; tests/windows/ holds Windows' own.
 set(_tests ${PROJECT_SOURCE_DIR}/tests)
-file(GLOB _unit_tests CONFIGURE_DEPENDS ${_tests}/unit/*.cpp)
-file(GLOB _windows_unit_tests CONFIGURE_DEPENDS ${_tests}/windows/unit/*.cpp)
-varn_windows_test_suite(windows_unit_tests FILES ${_unit_tests} ${_windows_unit_tests} LIBS varnwav_code)
+function(varn_test_files out dir)
+  list(TRANSFORM ARGN PREPEND ${_tests}/${dir}/)
+  list(TRANSFORM ARGN APPEND Test.cpp)
+  file(GLOB windows CONFIGURE_DEPENDS ${_tests}/windows/${dir}/*.cpp)
+  set(${out} ${ARGN} ${windows} PARENT_SCOPE)
+endfunction()
 
-file(GLOB _platform_tests CONFIGURE_DEPENDS ${_tests}/platform/*.cpp)
-# A small tmpfs that fills, and the ELF loader's handles: Linux's own; the terminal dialog has no console form yet.
-list(FILTER _platform_tests EXCLUDE REGEX "/(ByteStreamsTest|NodeArchiveTest|DialogControlsTest)\\.cpp$")
-# On Windows every UTF-16 text but one with a NUL is a name (tests/windows/module has those names).
+varn_test_files(_unit_tests unit Convert ExportSizeEstimate FormatChunkDecoder FormatTagNames HostAgreesWithPlugIn
+  HostSampleCodec LocalizedText ModuleLifetime ProgressLine RiffChunkReader RiffWriterLayout RiffWriterMetadata
+  SampleTypes SettingsRecord SettingsText)
+varn_windows_test_suite(windows_unit_tests FILES ${_unit_tests} LIBS varnwav_code)
+
+# CoreServices' case of a name without a byte form is Linux's: on Windows every UTF-16 text without a NUL is a
+# name (tests/windows/module has those names). Not here: the streams on a small tmpfs, the ELF loader's
+# handles, and the terminal dialog, which has no console form yet.
+varn_test_files(_platform_tests platform CoreServices DialogLayout)
 varn_windows_test_suite(windows_platform_tests FILES ${_platform_tests} LIBS tovcore tovmediatypes tovui krui pell
   FILTER "-File.ANameWithoutAnExactByteFormNamesNoFile")
 
-file(GLOB _module_tests CONFIGURE_DEPENDS ${_tests}/module/*.cpp)
-# Device nodes, FIFOs, a small tmpfs, POSIX permissions and byte names: Linux's own cases (tests/windows/module has
-# Windows' own: device names, a file held open, names beyond the BMP).
-list(FILTER _module_tests EXCLUDE REGEX "/(ExportReplaceTest|ExportWriteTest|ImportOpenTest|FileNamesTest)\\.cpp$")
-file(GLOB _windows_module_tests CONFIGURE_DEPENDS ${_tests}/windows/module/*.cpp)
-# Two cases ask POSIX tools (nm, truncate) through the shell; the Windows suite reads the export table itself.
-varn_windows_test_suite(windows_module_tests FILES ${_module_tests} ${_windows_module_tests} LIBS tovui krui version
+# Not here: device nodes, FIFOs, a small tmpfs, POSIX owners and permissions and byte names. Two cases ask POSIX
+# tools (nm, truncate) through the shell; the Windows suite reads the export table itself.
+varn_test_files(_module_tests module DefaultFormat Dispatch ExportDescription ExportStart FuzzReplay Identity
+  ImportRead LargeFileRead LargeFileWrite SettingsDialog WrittenTypesReadBack)
+varn_windows_test_suite(windows_module_tests FILES ${_module_tests} LIBS tovui krui version
   FILTER "-ModuleExports.OnlyVarnInterface:ImportRead.AFileCutShortByAnotherProcessFailsTheReadsPastItsNewEnd")

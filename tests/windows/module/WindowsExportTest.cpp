@@ -147,6 +147,18 @@ TEST_F(WindowsExportFiles, AFileLockedAgainstDeletionStaysAsItWasWhenTheExportCa
   EXPECT_EQ(namesIn(scratch.dir()), std::set<std::wstring>{L"locked.wav"}) << "the temporary file went";
 }
 
+TEST_F(WindowsExportFiles, AReadOnlyFileIsRefusedAtStartAndLeftAsItIs) {
+  const fs::path path = scratch.path("kept.wav");
+  writeFile(path, kOldContent);
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  varnhost::HostWriteStart request(path.u16string(), &format, &log, &sink);
+  EXPECT_EQ(call(17, 0, &request), -1);
+  EXPECT_NE(messages().find("The file is read-only: it was left as it is."), std::string::npos) << messages();
+  EXPECT_EQ(readFile(path), kOldContent);
+  EXPECT_EQ(namesIn(scratch.dir()), std::set<std::wstring>{L"kept.wav"});
+  ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(WindowsExportFiles, DeviceNamesFoldersAndNamesWindowsChangesAreRefusedWithCode16) {
   fs::create_directory(scratch.path("folder"));
   const std::u16string folder = scratch.dir().u16string() + u"\\";

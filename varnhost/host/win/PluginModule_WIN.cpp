@@ -28,10 +28,10 @@ PluginModule::PluginModule(const std::string& path) : path_(path) {
   if (module == nullptr) {
     throw ModuleLoadError("cannot load plug-in: " + path + " (error " + std::to_string(::GetLastError()) + ")");
   }
-  entry_ = reinterpret_cast<VarnInterfaceFn*>(reinterpret_cast<void*>(::GetProcAddress(module, "VarnInterface")));
+  entry_ = reinterpret_cast<VarnInterfaceFn*>(reinterpret_cast<void*>(::GetProcAddress(module, kVarnInterfaceSymbol)));
   if (entry_ == nullptr) {
     ::FreeLibrary(module);
-    throw ModuleLoadError("the module " + path + " exports no VarnInterface");
+    throw ModuleLoadError("the module " + path + " exports no " + kVarnInterfaceSymbol);
   }
   handle_ = module;
 }
