@@ -10,12 +10,14 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${VARNWAV_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)  # GTest::gtest, ...
 
-# The host objects and module loading. The files that need POSIX calls (standard streams, output files, the
-# container probe, the words for a file's problem) serve varnhost's commands alone, which this build does not
-# make yet.
+# The host objects and module loading, the part of varnhost the tests use, by name: varnhost's other files
+# (standard streams, output files, probes, stable storage, the words for a file's problem) call POSIX and serve
+# its commands alone, which this build does not make yet.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildInfo.h.in ${PROJECT_BINARY_DIR}/varnhost/generated/BuildInfo.h @ONLY)
-varn_sources(HOST_CORE_SOURCES varnhost/host varnhost/host/win)
-list(FILTER HOST_CORE_SOURCES EXCLUDE REGEX "/(ContainerProbe|FileProblem|FormatChunkProbe|OutputFile|StableStorage|StandardStreams)\\.cpp$")
+set(HOST_CORE_SOURCES)
+foreach(name HostObjects HostSession HostSampleCodec OpenedFile ExportTarget Progress win/PluginModule_WIN)
+  list(APPEND HOST_CORE_SOURCES ${PROJECT_SOURCE_DIR}/varnhost/host/${name}.cpp)
+endforeach()
 add_library(varnhost_core STATIC ${HOST_CORE_SOURCES})
 target_include_directories(varnhost_core PUBLIC ${PROJECT_SOURCE_DIR}/varnhost/host ${PROJECT_SOURCE_DIR}/varnhost
                                                 ${PROJECT_SOURCE_DIR}/host ${PROJECT_BINARY_DIR}/varnhost/generated)

@@ -119,7 +119,8 @@ bool isDeviceName(std::wstring_view name) {
   for (const std::wstring_view device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"}) {
     if (sameIgnoringCase(stem, device)) return true;
   }
-  if (stem.size() == 4 && (sameIgnoringCase(stem.substr(0, 3), L"COM") || sameIgnoringCase(stem.substr(0, 3), L"LPT"))) {
+  if (stem.size() == 4 &&
+      (sameIgnoringCase(stem.substr(0, 3), L"COM") || sameIgnoringCase(stem.substr(0, 3), L"LPT"))) {
     const wchar_t digit = stem[3];
     return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
   }
@@ -149,8 +150,9 @@ std::wstring linkTarget(const std::wstring& link) {
   if (!handle.valid()) return {};
   const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   std::wstring target(::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, flags), L'\0');
-  const DWORD length = target.empty() ? 0 : ::GetFinalPathNameByHandleW(handle.get(), target.data(),
-                                                                         static_cast<DWORD>(target.size()), flags);
+  const DWORD length = target.empty() ? 0
+                                      : ::GetFinalPathNameByHandleW(handle.get(), target.data(),
+                                                                    static_cast<DWORD>(target.size()), flags);
   target.resize(length > 0 && length < target.size() ? length : 0);
   return target;
 }
@@ -176,9 +178,9 @@ bool processIsGone(std::uint32_t process) {
 }  // namespace
 
 struct WriteDestination::Native {
-  std::wstring folder;        // the folder of the file the path leads to, with its separator; may be empty
-  std::wstring name;          // the file's name in that folder
-  Handle written;             // the file the streams write: the new file itself, or the temporary
+  std::wstring folder;  // the folder of the file the path leads to, with its separator; may be empty
+  std::wstring name;    // the file's name in that folder
+  Handle written;       // the file the streams write: the new file itself, or the temporary
   std::wstring writtenPath;
   std::wstring temporaryName;  // empty when writing in place
   Identity replacedIdentity;
@@ -300,8 +302,8 @@ void WriteDestination::Native::removeTemporary() noexcept {
   if (temporaryName.empty()) return;
   // Deleted through the handle that made it: whatever now has its name is not touched.
   FILE_DISPOSITION_INFO disposition{TRUE};
-  if (!written.valid() || !::SetFileInformationByHandle(written.get(), FileDispositionInfo, &disposition,
-                                                         sizeof disposition)) {
+  if (!written.valid() ||
+      !::SetFileInformationByHandle(written.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
     // Closed already (a failed commit) or refused: by its name.
     written.reset();
     ::DeleteFileW(writtenPath.c_str());
@@ -319,9 +321,8 @@ WaveResult<> WriteDestination::Native::replace(std::vector<NotCarried>& notCarri
   const std::wstring replacedPath = folder + name;
   // The old name must still be the file that was looked at, and open to deletion: a handle that shares no
   // deletion (an editor's lock) keeps it, and nothing is begun that cannot finish.
-  Handle replaced(::CreateFileW(replacedPath.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr));
+  Handle replaced(::CreateFileW(replacedPath.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   FileFacts facts;
   if (!replaced.valid()) {
     const DWORD error = ::GetLastError();
