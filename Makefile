@@ -22,7 +22,7 @@ DEB_PACKAGES += strace
 # The Windows build: the cross compiler, windres, and Wine to run its tests.
 WINDOWS_DEB_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 wine
 
-.PHONY: all deps build test asan asan-test fuzz windows windows-check demo check bench install package format format-check clean
+.PHONY: all deps build test asan asan-test fuzz windows windows-check windows-package demo check bench install package format format-check clean
 
 all: build
 
@@ -82,6 +82,9 @@ $(WINDOWS_BUILD)/build.ninja: | $(PUGIXML_SOURCE)/src/pugixml.cpp
 
 windows: $(WINDOWS_BUILD)/build.ninja
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The zip for a Windows host, $(WINDOWS_BUILD)/packages/varnwav-VERSION-win64.zip: every Windows build writes it.
+windows-package: windows
 
 # The Windows suites under Wine, in a prefix inside the build folder, with one Wine server for the whole run:
 # started to stay (-p) before the tests (one left by an earlier run in this prefix is stopped first), stopped

@@ -1,5 +1,30 @@
 # The parts of the Windows build beside the module and the platform libraries: the host objects the tests load
 # the module with, and the test suites, run under Wine by `make windows-check`.
+# The package for a Windows host: the module, the platform DLLs it links, the host API headers and the
+# documents, in one zip (`make windows-package`; written with every build of build-windows).
+set(VARNWAV_WINDOWS_PACKAGE ${PROJECT_BINARY_DIR}/packages/varnwav-${PROJECT_VERSION}-win64.zip)
+set(_package_root ${PROJECT_BINARY_DIR}/packages/varnwav-${PROJECT_VERSION}-win64)
+set(_package_files VarnWav.varn tovcore.dll tovmediatypes.dll tovui.dll krui.dll pell.dll)
+set(_package_inputs)
+foreach(target VarnWav tovcore tovmediatypes tovui krui pell)
+  list(APPEND _package_inputs $<TARGET_FILE:${target}>)
+endforeach()
+set(_package_documents ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+set(_package_headers ${PROJECT_SOURCE_DIR}/host/VarnRequests.h ${PROJECT_SOURCE_DIR}/host/VarnValues.h
+                     ${PROJECT_SOURCE_DIR}/host/VarnSelectors.h)
+add_custom_command(OUTPUT ${VARNWAV_WINDOWS_PACKAGE}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${_package_root}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_package_root}/include/varnwav
+  COMMAND ${CMAKE_COMMAND} -E copy ${_package_inputs} ${_package_documents} ${_package_root}
+  COMMAND ${CMAKE_COMMAND} -E copy ${_package_headers} ${_package_root}/include/varnwav
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${VARNWAV_WINDOWS_PACKAGE} --format=zip varnwav-${PROJECT_VERSION}-win64
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/packages
+  DEPENDS VarnWav tovcore tovmediatypes tovui krui pell ${_package_documents} ${_package_headers}
+  COMMENT "Packing ${VARNWAV_WINDOWS_PACKAGE}"
+  VERBATIM)
+add_custom_target(windows_package ALL DEPENDS ${VARNWAV_WINDOWS_PACKAGE})
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+
 if(NOT VARNWAV_TESTS)
   return()
 endif()
@@ -84,3 +109,18 @@ varn_test_files(_module_tests module DefaultFormat Dispatch ExportDescription Ex
   ImportRead LargeFileRead LargeFileWrite SettingsDialog WrittenTypesReadBack)
 varn_windows_test_suite(windows_module_tests FILES ${_module_tests} LIBS tovui krui version
   FILTER "-ModuleExports.OnlyVarnInterface:ImportRead.AFileCutShortByAnotherProcessFailsTheReadsPastItsNewEnd")
+
+# The zip holds what a Windows host needs and nothing else; its module is the one the suites test.
+add_test(NAME windows_package.HoldsTheModuleItsLibrariesTheHostApiAndTheDocuments
+  COMMAND sh -c "echo \"<$(${CMAKE_COMMAND} -E tar tf '${VARNWAV_WINDOWS_PACKAGE}' | LC_ALL=C sort | tr '\\n' ' ')>\"")
+set(_package_listing)
+foreach(entry ${_package_files} README.md LICENSE CHANGELOG.md include/varnwav/VarnRequests.h
+              include/varnwav/VarnValues.h include/varnwav/VarnSelectors.h)
+  list(APPEND _package_listing varnwav-${PROJECT_VERSION}-win64/${entry})
+endforeach()
+list(APPEND _package_listing varnwav-${PROJECT_VERSION}-win64/ varnwav-${PROJECT_VERSION}-win64/include/
+     varnwav-${PROJECT_VERSION}-win64/include/varnwav/)
+list(SORT _package_listing)
+list(JOIN _package_listing " " _package_expected)
+set_tests_properties(windows_package.HoldsTheModuleItsLibrariesTheHostApiAndTheDocuments PROPERTIES
+  PASS_REGULAR_EXPRESSION "<${_package_expected} >")
