@@ -90,12 +90,15 @@ windows-package: windows
 # started to stay (-p) before the tests (one left by an earlier run in this prefix is stopped first), stopped
 # after them.
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all
-windows-check: windows
+windows-check: windows build
 	@$(WINE_ENV) wineserver -k 2>/dev/null; $(WINE_ENV) wineserver -w; $(WINE_ENV) wineserver -p
 	@# One program first, so that the prefix's services are up before the tests start in parallel.
 	@$(WINE_ENV) wine cmd /c exit
 	@$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) -j $(JOBS) --output-on-failure; status=$$?; \
 	  $(WINE_ENV) wineserver -k; $(WINE_ENV) wineserver -w; exit $$status
+	@# The cross-check: what the Linux build's module writes and reads is what the Windows build's does.
+	$(BUILD)/tests/module_tests --gtest_filter='CrossPlatform.*' --gtest_brief=1
+	diff -r $(BUILD)/cross-check $(WINDOWS_BUILD)/cross-check && echo "cross-check: Linux and Windows alike"
 
 demo: deps build
 	./demo/run-demo $(BUILD)

@@ -105,7 +105,7 @@ varn_windows_test_suite(windows_platform_tests FILES ${_platform_tests} LIBS tov
 
 # Not here: device nodes, FIFOs, a small tmpfs, POSIX owners and permissions and byte names. Two cases ask POSIX
 # tools (nm, truncate) through the shell; the Windows suite reads the export table itself.
-varn_test_files(_module_tests module DefaultFormat Dispatch ExportDescription ExportStart FuzzReplay Identity
+varn_test_files(_module_tests module CrossPlatform DefaultFormat Dispatch ExportDescription ExportStart FuzzReplay Identity
   ImportRead LargeFileRead LargeFileWrite SettingsDialog WrittenTypesReadBack)
 varn_windows_test_suite(windows_module_tests FILES ${_module_tests} LIBS tovui krui version
   FILTER "-ModuleExports.OnlyVarnInterface:ImportRead.AFileCutShortByAnotherProcessFailsTheReadsPastItsNewEnd")
