@@ -17,10 +17,6 @@ endfunction()
 # platform/NAME/, those of one platform in platform/NAME/linux/ or platform/NAME/win/.
 function(varn_platform_library name)
   varn_sources(srcs platform/${name} platform/${name}/${VARNWAV_PLATFORM_DIR})
-  if(WIN32)
-    # The terminal dialog draws on a POSIX terminal; the Windows build has no console form of it yet.
-    list(FILTER srcs EXCLUDE REGEX "/TerminalPresenter\\.cpp$")
-  endif()
   add_library(${name} SHARED ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/host PRIVATE ${PROJECT_SOURCE_DIR}/platform/${name})
   varn_warnings(${name})

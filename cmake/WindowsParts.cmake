@@ -97,9 +97,8 @@ varn_test_files(_unit_tests unit Convert ExportSizeEstimate FormatChunkDecoder F
 varn_windows_test_suite(windows_unit_tests FILES ${_unit_tests} LIBS varnwav_code)
 
 # CoreServices' case of a name without a byte form is Linux's: on Windows every UTF-16 text without a NUL is a
-# name (tests/windows/module has those names). Not here: the streams on a small tmpfs, the ELF loader's
-# handles, and the terminal dialog, which has no console form yet.
-varn_test_files(_platform_tests platform CoreServices DialogLayout)
+# name (tests/windows/module has those names). Not here: the streams on a small tmpfs, the ELF loader's handles.
+varn_test_files(_platform_tests platform CoreServices DialogControls DialogLayout)
 varn_windows_test_suite(windows_platform_tests FILES ${_platform_tests} LIBS tovcore tovmediatypes tovui krui pell
   FILTER "-File.ANameWithoutAnExactByteFormNamesNoFile")
 

@@ -1,16 +1,12 @@
 #include "tovui/TerminalPresenter.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "TerminalDevice.h"
 #include "tovui/Dialog.h"
 #include "tovui/DialogLayout.h"
 
@@ -24,42 +20,24 @@ using controls::UI_Popup;
 // Keys as the dialog understands them, whatever bytes the terminal sent.
 enum class Key { None, Up, Down, Left, Right, Tab, BackTab, Enter, Space, Escape, Interrupt, Closed };
 
-// The terminal in raw mode on an alternate screen for as long as the dialog is shown; put back on every path out.
+// The terminal in raw mode on an alternate screen for as long as the dialog is shown (the system's part is
+// detail::TerminalDevice); keys read as the dialog understands them.
 class Terminal {
  public:
-  explicit Terminal(const std::string& device) : fd_(::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
-    if (fd_ < 0 || ::tcgetattr(fd_, &saved_) != 0) return;
-    termios raw = saved_;
-    ::cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd_, TCSAFLUSH, &raw) != 0) return;
-    raw_ = true;
-    write("\x1b[?1049h\x1b[?25l");
+  explicit Terminal(const std::string& device) : device_(device) {
+    if (device_.usable()) write("\x1b[?1049h\x1b[?25l");
   }
   ~Terminal() {
-    if (raw_) {
-      write("\x1b[?25h\x1b[?1049l");
-      ::tcsetattr(fd_, TCSAFLUSH, &saved_);
-    }
-    if (fd_ >= 0) ::close(fd_);
+    if (device_.usable()) write("\x1b[?25h\x1b[?1049l");
   }
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  bool usable() const { return raw_; }
-
-  void write(const std::string& text) const {
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
-  }
+  bool usable() const { return device_.usable(); }
+  void write(const std::string& text) const { device_.write(text); }
 
   Key readKey() const {
-    const int c = readByte(-1);
+    const int c = device_.readByte(-1);
     switch (c) {
       case -1: return Key::Closed;
       case '\r':
@@ -75,11 +53,11 @@ class Terminal {
  private:
   // A lone Escape, or the start of a sequence for an arrow key: what follows at once tells them apart.
   Key readEscape() const {
-    const int next = readByte(50);
+    const int next = device_.readByte(50);
     if (next == -2) return Key::Escape;
     if (next != '[' && next != 'O') return Key::None;
-    int final = readByte(50);
-    while (final >= 0x20 && final < 0x40) final = readByte(50);  // parameters of the sequence
+    int final = device_.readByte(50);
+    while (final >= 0x20 && final < 0x40) final = device_.readByte(50);  // parameters of the sequence
     switch (final) {
       case 'A': return Key::Up;
       case 'B': return Key::Down;
@@ -90,18 +68,7 @@ class Terminal {
     }
   }
 
-  // A byte, -1 at the end of input, -2 when none came within the timeout (-1: wait for ever).
-  int readByte(int timeoutMs) const {
-    pollfd ready{fd_, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, timeoutMs);
-    if (polled == 0) return -2;
-    unsigned char byte = 0;
-    return polled > 0 && ::read(fd_, &byte, 1) == 1 ? byte : -1;
-  }
-
-  int fd_;
-  termios saved_{};
-  bool raw_ = false;
+  detail::TerminalDevice device_;
 };
 
 std::string utf8(const tovcore::UString& text) { return tovcore::UTF16ToUTF8(text); }
@@ -351,14 +318,7 @@ class TextDialog {
 
 TerminalPresenter::TerminalPresenter(std::string device) : device_(std::move(device)) {}
 
-bool TerminalPresenter::Available() const {
-  const int fd = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  termios settings{};
-  const bool terminal = ::tcgetattr(fd, &settings) == 0;
-  ::close(fd);
-  return terminal;
-}
+bool TerminalPresenter::Available() const { return detail::isTerminal(device_); }
 
 std::int32_t TerminalPresenter::Present(UI_Dialog& dialog) {
   TextDialog text(dialog);

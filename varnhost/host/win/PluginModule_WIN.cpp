@@ -3,17 +3,16 @@
 #include <filesystem>
 
 #include "host/PluginModule.h"
+#include "tovcore/Text.h"
 
 namespace varnhost {
 
 namespace {
 
+// UTF-8 text as Windows takes it.
 std::wstring widened(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
+  const tovcore::UString text = tovcore::UTF8ToUTF16(utf8);
+  return std::wstring(text.begin(), text.end());
 }
 
 }  // namespace
