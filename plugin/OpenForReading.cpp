@@ -6,7 +6,6 @@
 #include "settings/VarnWavPrivateSettings.h"
 #include "wave/ChannelMask.h"
 #include "wave/MetadataBlocks.h"
-#include "wave/SampleLayout.h"
 #include "wave/SampleTypes.h"
 
 namespace varn {
@@ -19,8 +18,8 @@ constexpr const char* kFormatBitFormatKey = "$$$/VarnPlugIns/VarnWav/FormatBitFo
 
 // Unsigned 32-bit on purpose: the host expects the product to wrap rather than saturate.
 std::uint32_t bitRateOf(const WaveFileReader& file) {
-  return static_cast<std::uint32_t>(file.bytesPerSample) * static_cast<std::uint32_t>(file.channelCount) *
-         file.sampleRate * 8u;
+  return static_cast<std::uint32_t>(file.bytesPerSample()) * static_cast<std::uint32_t>(file.channelCount()) *
+         file.sampleRate() * 8u;
 }
 
 // B-format channels W, X, Y, Z; a five-channel file keeps its mask label on the fourth.
@@ -32,8 +31,8 @@ void setAmbisonicLabels(varnapi::HostAudioFormat& format, std::int32_t channels)
 }
 
 void reportChannelLabels(const WaveFileReader& file, varnapi::HostAudioFormat& format) {
-  const std::int32_t channels = file.channelCount;
-  const std::vector<std::uint32_t> labels = file.channelLabels;
+  const std::int32_t channels = file.channelCount();
+  const std::vector<std::uint32_t>& labels = file.channelLabels();
   if (labels.empty()) {
     // A plain stereo file is what the host assumes anyway; every other count is told it has no positions.
     if (channels == 2) return;
@@ -43,13 +42,13 @@ void reportChannelLabels(const WaveFileReader& file, varnapi::HostAudioFormat& f
   const std::uint64_t hostChannels = format.getChannelCount();
   const std::uint64_t count = std::min<std::uint64_t>(hostChannels, labels.size());
   for (std::uint64_t i = 0; i < count; ++i) format.setChannelLabel(i, labels[i]);
-  if (isAmbisonicKind(file.format.formatKind)) setAmbisonicLabels(format, channels);
+  if (isAmbisonicKind(file.format().formatKind)) setAmbisonicLabels(format, channels);
 }
 
 tovcore::UString settingsTextOf(const WaveFileReader& file) {
   VarnWavPrivateSettings settings;
-  settings.setSampleType(sampleTypeOf(file));
-  settings.setLargeFileSupport(file.singleDataChunk ? kRF64Format : kMultipleDataChunks);
+  settings.setSampleType(sampleTypeOf(file.layout()));
+  settings.setLargeFileSupport(file.singleDataChunk() ? kRF64Format : kMultipleDataChunks);
   return settings.toSettingsText();
 }
 
@@ -74,7 +73,7 @@ std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest* request)
     return kResultFailed;
   }
   std::unique_ptr<WaveFileReader> file = opened.take();
-  const std::int32_t sampleType = sampleTypeOf(*file);
+  const std::int32_t sampleType = sampleTypeOf(file->layout());
   if (sampleType == kSampleTypeNone) {
     showLocalized(kFormatBitFormatKey);
     return kResultUnsupportedFormat;
@@ -99,9 +98,9 @@ std::int32_t VarnWavInterface::getFileInfo(WaveFileWrapper* handle, varnapi::Hos
   // A handle of a file being written has nothing to report.
   if (!handle->reader) return kResultFailed;
   const WaveFileReader& file = *handle->reader;
-  format->setChannelCount(file.channelCount);
-  format->setSampleRate(file.sampleRate);
-  format->setSampleFormatCode(hostSampleFormatCode(sampleTypeOf(file)));
+  format->setChannelCount(file.channelCount());
+  format->setSampleRate(file.sampleRate());
+  format->setSampleFormatCode(hostSampleFormatCode(sampleTypeOf(file.layout())));
   reportChannelLabels(file, *format);
   format->setSettingsText(settingsTextOf(file).c_str());
   reportMetadataBlocks(file, *format);

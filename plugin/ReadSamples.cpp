@@ -24,7 +24,7 @@ std::optional<std::uint64_t> frameBytes(std::int64_t frames, std::int64_t bytesP
 
 // The range must lie inside the sample data before anything is allocated for it.
 bool insideSampleData(const WaveFileReader& file, std::uint64_t offset, std::uint64_t count) {
-  return offset <= file.totalDataSize && count <= file.totalDataSize - offset;
+  return offset <= file.totalDataSize() && count <= file.totalDataSize() - offset;
 }
 
 }  // namespace
@@ -32,8 +32,8 @@ bool insideSampleData(const WaveFileReader& file, std::uint64_t offset, std::uin
 std::int32_t VarnWavInterface::readSamples(WaveFileWrapper* handle, varnapi::ReadSamplesRequest* request) {
   if (!handle->reader) return kResultFailed;  // a file being written is read by no one
   WaveFileReader& file = *handle->reader;
-  const std::int64_t bytesPerSample = file.bytesPerSample;
-  const std::int64_t channels = file.channelCount;
+  const std::int64_t bytesPerSample = file.bytesPerSample();
+  const std::int64_t channels = file.channelCount();
   const std::int64_t firstFrame = request->getFirstFrame();
   const std::int64_t frameCount = request->getFrameCount();
   const std::int64_t convertedFrames = request->getFrameCount();

@@ -41,11 +41,11 @@ static_assert(kRepairMessages.back().repair == kLastScanRepair, "a message for e
 
 void VarnWavInterface::reportScanRepairs(const WaveFileReader& file) const {
   for (const RepairMessage& row : kRepairMessages) {
-    if ((file.repairs & row.repair) == 0) continue;
+    if ((file.repairs() & row.repair) == 0) continue;
     if (row.repair == kChunkTableFull) {
       // Fillers past the cap hide nothing the host would list.
-      if (file.unlistedBlocks == 0) continue;
-      showLocalized(row.keyString, {tovcore::NumberToUString(static_cast<std::int64_t>(file.unlistedBlocks))});
+      if (file.unlistedBlocks() == 0) continue;
+      showLocalized(row.keyString, {tovcore::NumberToUString(static_cast<std::int64_t>(file.unlistedBlocks()))});
       continue;
     }
     showLocalized(row.keyString);

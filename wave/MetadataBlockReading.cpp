@@ -13,9 +13,9 @@ constexpr std::int64_t kLargestBlockRead = std::int64_t{1} << 31;
 // into the part of the file before or after the data it starts.
 double placementOf(std::uint64_t payloadOffset, const WaveFileReader& file) {
   const std::uint64_t p = payloadOffset;
-  const std::uint64_t d0 = file.firstDataOffset;
-  const std::uint64_t d1 = file.dataEnd;
-  const std::uint64_t length = file.fileSize;
+  const std::uint64_t d0 = file.firstDataOffset();
+  const std::uint64_t d1 = file.dataEnd();
+  const std::uint64_t length = file.fileSize();
   if (p > d0) {
     if (p == d1 || length == d1) return 1.0;
     // Unsigned differences: a chunk between two data chunks lands above 1.
@@ -28,8 +28,8 @@ double placementOf(std::uint64_t payloadOffset, const WaveFileReader& file) {
 bool isXmp(const ChunkInfo& chunk) { return chunk.id == kIdPMX; }
 
 const ChunkInfo* otherChunk(const WaveFileReader& file, std::int32_t index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= file.otherChunks.size()) return nullptr;
-  return &file.otherChunks[static_cast<std::size_t>(index)];
+  if (index < 0 || static_cast<std::size_t>(index) >= file.otherChunks().size()) return nullptr;
+  return &file.otherChunks()[static_cast<std::size_t>(index)];
 }
 
 // The block a chunk stands for: an XMP packet is the payload, any other chunk travels with its header.
@@ -71,15 +71,11 @@ WaveResult<> readMetadataBlockBytes(WaveFileReader& file, std::int32_t index, st
   // XMP offsets count from the payload, preserved-chunk offsets from the chunk header.
   const std::int64_t fromHeader = isXmp(*chunk) ? offset + kChunkHeaderSize : offset;
   const auto chunkLength = static_cast<std::int64_t>(chunk->size) + kChunkHeaderSize;
-  if (!file.readStream || destination == nullptr || !rangeWithin(fromHeader, length, chunkLength) ||
-      length >= kLargestBlockRead) {
+  if (destination == nullptr || !rangeWithin(fromHeader, length, chunkLength) || length >= kLargestBlockRead) {
     return waveError(kWaveReadRefused);
   }
-  return catchStreamFailures(kWaveReadFailed, [&]() -> WaveResult<> {
-    file.readStream->CurPos(chunk->headerOffset + static_cast<std::uint64_t>(fromHeader));
-    file.readStream->ReadBlock(destination, static_cast<std::uint32_t>(length));
-    return {};
-  });
+  return file.readFileBytes(chunk->headerOffset + static_cast<std::uint64_t>(fromHeader),
+                            static_cast<std::uint32_t>(length), destination);
 }
 
 }  // namespace varn

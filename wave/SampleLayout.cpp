@@ -1,19 +1,26 @@
 #include "wave/SampleLayout.h"
 
+#include "wave/SampleTypes.h"
+
 namespace varn {
 
-void applySampleLayout(WaveFileReader& file, const WaveFormat& format) {
+SampleLayout sampleLayoutOf(const WaveFormat& format) {
+  SampleLayout layout;
+  // Both come from 16-bit fields of the chunk and fit.
+  layout.bytesPerSample = static_cast<std::int32_t>(format.bytesPerSample);
+  layout.bitsPerSample = static_cast<std::int32_t>(format.bitsPerSample);
   const bool isFloat = format.formatKind == kFormatFloat || format.formatKind == kFormatAmbisonicFloat;
-  file.sampleClass = isFloat ? kSampleClassFloat : kSampleClassInteger;
-  if (const SampleTypeInfo* legacy = legacyFloatTypeOfChunk(format, static_cast<std::uint32_t>(file.bytesPerSample))) {
-    file.sampleClass = legacy->sampleClass;
-    file.bitsPerSample = static_cast<std::int32_t>(legacy->bitsPerSample);  // 24.0 declares 24 of its 32
+  layout.sampleClass = isFloat ? kSampleClassFloat : kSampleClassInteger;
+  if (const SampleTypeInfo* legacy = legacyFloatTypeOfChunk(format, format.bytesPerSample)) {
+    layout.sampleClass = legacy->sampleClass;
+    layout.bitsPerSample = static_cast<std::int32_t>(legacy->bitsPerSample);  // 24.0 declares 24 of its 32
   }
-  if (file.bytesPerSample == 0) file.bytesPerSample = file.bitsPerSample / 8;
+  if (layout.bytesPerSample == 0) layout.bytesPerSample = layout.bitsPerSample / 8;
+  return layout;
 }
 
-std::int32_t sampleTypeOf(const WaveFileReader& file) {
-  return sampleTypeOfLayout(file.bytesPerSample, file.bitsPerSample, file.sampleClass);
+std::int32_t sampleTypeOf(const SampleLayout& layout) {
+  return sampleTypeOfLayout(layout.bytesPerSample, layout.bitsPerSample, layout.sampleClass);
 }
 
 }  // namespace varn

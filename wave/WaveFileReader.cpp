@@ -9,7 +9,6 @@
 #include "wave/FormatChunkDecoder.h"
 #include "wave/LittleEndian.h"
 #include "wave/RiffChunkReader.h"
-#include "wave/SampleLayout.h"
 #include "wave/WaveFileReader.h"
 
 namespace varn {
@@ -47,49 +46,11 @@ std::uint32_t formatStatusCode(std::int32_t status) {
 // No host can use a file without channels (a field of 0x8000 and more is a negative count) or without a rate.
 bool hasChannelsAndRate(const WaveFormat& format) { return format.channelCount > 0 && format.sampleRate != 0; }
 
-void fillChunkLists(WaveFileReader& file, const ChunkTable& chunks) {
-  file.dataChunks = chunksWithId(chunks, kIdData);
-  file.singleDataChunk = file.dataChunks.size() < 2;
-  std::copy_if(chunks.begin(), chunks.end(), std::back_inserter(file.otherChunks),
-               [](const ChunkInfo& chunk) { return isMetadataChunkId(chunk.id); });
-  // Chunks never overlap and are cut at the end of the file, so the sums stay below the file length.
-  file.dataChunkEnds.reserve(file.dataChunks.size());
-  for (const ChunkInfo& chunk : file.dataChunks) {
-    file.totalDataSize += chunk.size;
-    file.dataChunkEnds.push_back(file.totalDataSize);
-  }
-  if (file.totalDataSize != 0) {
-    file.firstDataOffset = file.dataChunks.front().payloadOffset;
-    file.dataEnd = file.dataChunks.back().payloadOffset + file.dataChunks.back().size;
-  }
-}
-
 // The one stream an open reads through, and the length of its file.
 struct OpenedStream {
   std::unique_ptr<tovcore::IPlatformByteStream> stream;
   std::uint64_t length = 0;
 };
-
-std::unique_ptr<WaveFileReader> buildWaveFileReader(const tovcore::File& source, const WaveFormat& format,
-                                                    const RiffChunkReader& scan, OpenedStream opened, bool openMode) {
-  auto file = std::make_unique<WaveFileReader>();
-  file->file = source;
-  file->format = format;
-  file->sampleRate = format.sampleRate;
-  file->channelCount = format.channelCount;
-  // Both come from 16-bit fields of the chunk and fit.
-  file->bytesPerSample = static_cast<std::int32_t>(format.bytesPerSample);
-  file->bitsPerSample = static_cast<std::int32_t>(format.bitsPerSample);
-  file->channelLabels = format.channelLabels;
-  applySampleLayout(*file, format);
-  file->openMode = openMode;
-  fillChunkLists(*file, scan.chunks());
-  file->repairs = scan.repairs();
-  file->unlistedBlocks = scan.unlistedBlocks();
-  file->fileSize = opened.length;
-  file->readStream = std::move(opened.stream);
-  return file;
-}
 
 // Where byte `offset` of the sample data lies: the index of its data chunk and the position in that payload.
 struct DataPosition {
@@ -134,30 +95,65 @@ WaveResult<std::unique_ptr<WaveFileReader>> openWaveFileForReading(const tovcore
       return waveError(code, code == kWaveFormatUnknown ? format.formatTag : 0);
     }
     if (!hasChannelsAndRate(format)) return waveError(kWaveInvalidFormat);
-    return buildWaveFileReader(source, format, reader, std::move(opened), openMode);
+    return std::make_unique<WaveFileReader>(format, reader, std::move(opened.stream), opened.length);
   });
 }
 
+WaveFileReader::WaveFileReader(const WaveFormat& format, const RiffChunkReader& scan,
+                               std::unique_ptr<tovcore::IPlatformByteStream> stream, std::uint64_t fileSize)
+    : format_(format), layout_(sampleLayoutOf(format)), fileSize_(fileSize),
+      dataChunks_(chunksWithId(scan.chunks(), kIdData)), repairs_(scan.repairs()),
+      unlistedBlocks_(scan.unlistedBlocks()), readStream_(std::move(stream)) {
+  std::copy_if(scan.chunks().begin(), scan.chunks().end(), std::back_inserter(otherChunks_),
+               [](const ChunkInfo& chunk) { return isMetadataChunkId(chunk.id); });
+  // Chunks never overlap and are cut at the end of the file, so the sums stay below the file length.
+  dataChunkEnds_.reserve(dataChunks_.size());
+  for (const ChunkInfo& chunk : dataChunks_) {
+    totalDataSize_ += chunk.size;
+    dataChunkEnds_.push_back(totalDataSize_);
+  }
+}
+
+std::uint64_t WaveFileReader::firstDataOffset() const {
+  return totalDataSize_ == 0 ? 0 : dataChunks_.front().payloadOffset;
+}
+
+std::uint64_t WaveFileReader::dataEnd() const {
+  return totalDataSize_ == 0 ? 0 : dataChunks_.back().payloadOffset + dataChunks_.back().size;
+}
+
 std::int64_t WaveFileReader::frameCount() const {
-  if (bytesPerSample == 0 || channelCount == 0) return 0;
-  return static_cast<std::int64_t>(totalDataSize) / bytesPerSample / channelCount;
+  if (layout_.bytesPerSample == 0 || channelCount() == 0) return 0;
+  return static_cast<std::int64_t>(totalDataSize_) / layout_.bytesPerSample / channelCount();
+}
+
+void WaveFileReader::readAt(std::uint64_t position, std::uint32_t count, std::byte* destination) {
+  readStream_->CurPos(position);
+  readStream_->ReadBlock(destination, count);
+}
+
+WaveResult<> WaveFileReader::readFileBytes(std::uint64_t position, std::uint32_t count, void* destination) {
+  if (!readStream_ || destination == nullptr) return waveError(kWaveReadRefused);
+  return catchStreamFailures(kWaveReadFailed, [&]() -> WaveResult<> {
+    readAt(position, count, static_cast<std::byte*>(destination));
+    return {};
+  });
 }
 
 WaveResult<> WaveFileReader::readSampleBytes(std::uint64_t offset, std::int64_t count, void* destination) {
-  if (!readStream) return waveError(kWaveReadFailed);
+  if (!readStream_) return waveError(kWaveReadFailed);
   if (destination == nullptr || count < 0) return waveError(kWaveReadRefused);
   // A file that shrank since it was opened fails here, in the middle of a read; the stream seeks anew each time.
   return catchStreamFailures(kWaveReadFailed, [&]() -> WaveResult<> {
     auto* out = static_cast<std::byte*>(destination);
     auto left = static_cast<std::uint64_t>(count);
     // The chunk is looked up once; each later piece starts where the one before it ended.
-    DataPosition at = findDataByte(dataChunkEnds, offset);
+    DataPosition at = findDataByte(dataChunkEnds_, offset);
     while (left != 0) {
-      if (at.chunk >= dataChunks.size()) return waveError(kWaveReadRefused);
-      const ChunkInfo& chunk = dataChunks[at.chunk];
+      if (at.chunk >= dataChunks_.size()) return waveError(kWaveReadRefused);
+      const ChunkInfo& chunk = dataChunks_[at.chunk];
       const std::uint64_t piece = std::min({left, kLargestPiece, chunk.size - at.inChunk});
-      readStream->CurPos(chunk.payloadOffset + at.inChunk);
-      readStream->ReadBlock(out, static_cast<std::uint32_t>(piece));
+      readAt(chunk.payloadOffset + at.inChunk, static_cast<std::uint32_t>(piece), out);
       out += piece;
       left -= piece;
       at.inChunk += piece;

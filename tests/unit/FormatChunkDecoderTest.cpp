@@ -232,11 +232,11 @@ TEST_F(FormatChunkFile, SampleLayoutAndTypeOfAFile) {
     ASSERT_TRUE(opened.ok());
     const auto file = opened.take();
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->sampleClass, c.sampleClass);
-    EXPECT_EQ(file->bytesPerSample, c.bytesPerSample);
-    EXPECT_EQ(file->bitsPerSample, c.bitsPerSample);
-    EXPECT_EQ(file->format.bitsPerSample, c.formatBits);
-    EXPECT_EQ(varn::sampleTypeOf(*file), c.sampleType);
+    EXPECT_EQ(file->layout().sampleClass, c.sampleClass);
+    EXPECT_EQ(file->layout().bytesPerSample, c.bytesPerSample);
+    EXPECT_EQ(file->layout().bitsPerSample, c.bitsPerSample);
+    EXPECT_EQ(file->format().bitsPerSample, c.formatBits);
+    EXPECT_EQ(varn::sampleTypeOf(file->layout()), c.sampleType);
   }
 }
 

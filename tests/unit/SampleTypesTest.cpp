@@ -60,7 +60,8 @@ ReadBack writeAndRead(const SampleTypeInfo& row, const std::vector<std::uint32_t
   EXPECT_TRUE(opened.ok());
   if (!opened.ok()) return {};
   const auto file = opened.take();
-  return {sampleTypeOf(*file), file->bytesPerSample, file->bitsPerSample, file->sampleClass};
+  const SampleLayout& layout = file->layout();
+  return {sampleTypeOf(layout), layout.bytesPerSample, layout.bitsPerSample, layout.sampleClass};
 }
 
 TEST(SampleTypes, EveryRowRoundTripsThroughANewFileAndItsReading) {

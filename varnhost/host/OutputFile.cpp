@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "FileProblem.h"
-#include "StandardStreams.h"
+#include "StandardStreamName.h"
 
 namespace varnhost {
 

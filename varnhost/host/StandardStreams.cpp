@@ -151,8 +151,6 @@ void removeStaleSpools(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool namesStandardStream(const std::string& argument) { return argument == kStandardStreamArgument; }
-
 bool namesSameFile(const std::string& a, const std::string& b) {
   const auto identity = [](const std::string& name, struct stat& st) {
     const std::string native = tovcore::File(utf16(name)).NativePath();

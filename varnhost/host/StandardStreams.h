@@ -8,10 +8,9 @@
 #include <functional>
 #include <string>
 
-namespace varnhost {
+#include "StandardStreamName.h"
 
-inline constexpr const char* kStandardStreamArgument = "-";
-bool namesStandardStream(const std::string& argument);
+namespace varnhost {
 
 // Whether two command-line names reach one file, compared as the plug-in will open them (the bytes the host's
 // UTF-16 path gives the OS) and by identity, device and inode, whatever links or spellings lead there. An output
