@@ -14,7 +14,7 @@ constexpr const char* kWriteEndMetadataKey =
     "$$$/VarnPlugIns/VarnWav/WriteEndMetadata=Error writing metadata to the end of the file.";
 
 // Finishing fails only when the stream fails while the last bytes and the sizes are written.
-constexpr std::uint32_t kFinishFailureCode = kWaveWriteFailed;
+constexpr WaveErrorCode kFinishFailureCode = kWaveWriteFailed;
 
 }  // namespace
 
@@ -23,15 +23,15 @@ std::int32_t VarnWavInterface::finishWriting(WaveFileWrapper* handle, std::uint8
   // The handle is the host's no longer, whatever the outcome.
   std::unique_ptr<WaveFileWrapper> owned(handle);
   WaveResult<> completed = waveError(kFinishFailureCode);
-  bool trailingWritten = true;
+  WaveResult<> trailing;  // nothing to write is written
   WaveFileWriter* file = owned->writer.get();
   if (file != nullptr && file->endDataChunk()) {
     // A block the host gave that did not reach the file fails the export, as it does before the data; the
     // file's sizes still describe the chunks written whole.
     if (skipTrailingMetadata == 0 && format != nullptr) {
-      trailingWritten = writeHostMetadataBlocks(*file, *format, true);
+      trailing = writeHostMetadataBlocks(*file, *format, true);
     }
-    completed = file->completeFile(trailingWritten);
+    completed = file->completeFile(trailing.ok());
     if (completed) reportNotCarried(file->notCarried());
   }
   owned.reset();
@@ -39,8 +39,8 @@ std::int32_t VarnWavInterface::finishWriting(WaveFileWrapper* handle, std::uint8
     showLocalized(kWriteFinishGeneralKey, {tovcore::NumberToUString(kFinishFailureCode)});
     reportWaveError(completed.error());
   }
-  if (!trailingWritten) showLocalized(kWriteEndMetadataKey);
-  return completed.ok() && trailingWritten ? kResultOk : kResultFailed;
+  if (!trailing) showLocalized(kWriteEndMetadataKey);
+  return completed.ok() && trailing.ok() ? kResultOk : kResultFailed;
 }
 
 }  // namespace varn

@@ -18,9 +18,9 @@ bool HostMetadataBlocks::blockBytes(std::int32_t index, void* destination, std::
   return format_.getMetadataBlockBytes(index, destination, offset, count);
 }
 
-bool writeHostMetadataBlocks(WaveFileWriter& file, varnapi::HostAudioFormat& format, bool atEnd) {
+WaveResult<> writeHostMetadataBlocks(WaveFileWriter& file, varnapi::HostAudioFormat& format, bool atEnd) {
   HostMetadataBlocks source(format);
-  return writeMetadataBlocks(file, source, atEnd).ok();
+  return writeMetadataBlocks(file, source, atEnd);
 }
 
 }  // namespace varn

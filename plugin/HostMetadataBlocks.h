@@ -18,7 +18,7 @@ class HostMetadataBlocks : public MetadataBlockSource {
   varnapi::HostAudioFormat& format_;
 };
 
-// Writes the host's blocks of one pass as chunks; false when a block could not be written as it should.
-bool writeHostMetadataBlocks(WaveFileWriter& file, varnapi::HostAudioFormat& format, bool atEnd);
+// Writes the host's blocks of one pass as chunks; fails as writeMetadataBlocks does.
+WaveResult<> writeHostMetadataBlocks(WaveFileWriter& file, varnapi::HostAudioFormat& format, bool atEnd);
 
 }  // namespace varn

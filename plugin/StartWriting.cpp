@@ -97,7 +97,7 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
   const std::uint32_t sampleRate = format->getSampleRate();
   WaveResult<std::unique_ptr<WaveFileWriter>> created =
       createWaveFileForWriting(path, sampleRate, static_cast<std::uint32_t>(channelCount), type->bytesPerSample,
-                               type->bitsPerSample, type->sampleClass, order.fileLabels, reserve, false);
+                               type->bitsPerSample, type->sampleClass, order.fileLabels, reserve);
   if (!created) return reportCreateFailure(created.error());
   std::unique_ptr<WaveFileWriter> file = created.take();
 

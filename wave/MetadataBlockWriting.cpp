@@ -40,58 +40,57 @@ struct BlockCopy {
   std::int64_t length = 0;
 };
 
-// Copies the block's bytes in pieces through buffer. False when a host read or a chunk write fails; a failed
-// read stops the copy at once.
-enum class CopyOutcome { kCopied, kWriteFailed, kReadFailed };
+// What became of a block: written, not written as it should (the pass fails but goes on with the next block),
+// or its bytes could not be read from the source (the pass stops at once). It stands apart from WaveResult
+// because the pass needs the difference; the pass itself answers with one WaveError.
+enum class BlockOutcome { kWritten, kNotWritten, kReadFailed };
 
-CopyOutcome copyBlockBytes(WaveFileWriter& file, MetadataBlockSource& source, std::int32_t index, const BlockCopy& copy,
-                           std::vector<std::byte>& buffer) {
+// Copies the block's bytes in pieces through buffer; a failed read or write stops the copy at once.
+BlockOutcome copyBlockBytes(WaveFileWriter& file, MetadataBlockSource& source, std::int32_t index,
+                            const BlockCopy& copy, std::vector<std::byte>& buffer) {
   std::int64_t done = 0;
   while (done < copy.length) {
     const std::int64_t piece = std::min<std::int64_t>(copy.length - done, static_cast<std::int64_t>(buffer.size()));
-    if (!source.blockBytes(index, buffer.data(), copy.offset + done, piece)) return CopyOutcome::kReadFailed;
-    if (!file.writeChunkBytes(buffer.data(), static_cast<std::uint32_t>(piece))) return CopyOutcome::kWriteFailed;
+    if (!source.blockBytes(index, buffer.data(), copy.offset + done, piece)) return BlockOutcome::kReadFailed;
+    if (!file.writeChunkBytes(buffer.data(), static_cast<std::uint32_t>(piece))) return BlockOutcome::kNotWritten;
     done += piece;
   }
-  return CopyOutcome::kCopied;
+  return BlockOutcome::kWritten;
 }
 
-// Writes one block; false when it could not be written as it should. `readFailed` asks the pass to stop.
-bool writeBlock(WaveFileWriter& file, MetadataBlockSource& source, std::int32_t index, BlockKind kind,
-                std::int64_t size, bool& readFailed) {
+BlockOutcome writeBlock(WaveFileWriter& file, MetadataBlockSource& source, std::int32_t index, BlockKind kind,
+                        std::int64_t size) {
   BlockCopy copy;
   if (kind == BlockKind::kXmp) {
-    if (size < 0 || size > kMaxChunkPayload) return false;
+    if (size < 0 || size > kMaxChunkPayload) return BlockOutcome::kNotWritten;
     copy = {kIdPMX, 0, size};
   } else {
-    if (size > kMaxChunkPayload + kChunkHeaderSize) return false;
+    if (size > kMaxChunkPayload + kChunkHeaderSize) return BlockOutcome::kNotWritten;
     std::array<std::byte, kChunkHeaderSize> header{};
-    if (!source.blockBytes(index, header.data(), 0, kChunkHeaderSize)) return false;
+    // A header the source cannot give leaves this block out; the pass goes on.
+    if (!source.blockBytes(index, header.data(), 0, kChunkHeaderSize)) return BlockOutcome::kNotWritten;
     const auto id = readLE<std::uint32_t>(header, 0);
-    if (isStructuralChunkId(id)) return false;
+    if (isStructuralChunkId(id)) return BlockOutcome::kNotWritten;
     // A block without an id is copied whole, its own header included.
     copy = id != 0 ? BlockCopy{id, kChunkHeaderSize, size - kChunkHeaderSize} : BlockCopy{0, 0, size};
   }
   // Id 0 begins no chunk of its own, but marks where the copied block lies, so that it is padded like a chunk
   // and, should the disk fill, not left half-written.
-  if (!file.beginChunk(copy.chunkId)) return false;
+  if (!file.beginChunk(copy.chunkId)) return BlockOutcome::kNotWritten;
 
   std::vector<std::byte> buffer(static_cast<std::size_t>(
       std::clamp<std::int64_t>(copy.length, 1, static_cast<std::int64_t>(kMetadataCopyBufferSize))));
-  const CopyOutcome outcome = copyBlockBytes(file, source, index, copy, buffer);
+  const BlockOutcome outcome = copyBlockBytes(file, source, index, copy, buffer);
   // The chunk's size says what was copied, also after a failed read.
   const bool ended = file.endChunk().ok();
-  if (outcome == CopyOutcome::kReadFailed) {
-    readFailed = true;
-    return false;
-  }
-  return outcome != CopyOutcome::kWriteFailed && ended;
+  if (outcome == BlockOutcome::kWritten && !ended) return BlockOutcome::kNotWritten;
+  return outcome;
 }
 
 }  // namespace
 
 WaveResult<> writeMetadataBlocks(WaveFileWriter& file, MetadataBlockSource& source, bool atEnd) {
-  bool result = true;
+  bool allWritten = true;
   const std::int32_t count = source.blockCount();
   for (std::int32_t index = 0; index < count; ++index) {
     MetadataBlockSource::BlockInfo info;
@@ -104,12 +103,12 @@ WaveResult<> writeMetadataBlocks(WaveFileWriter& file, MetadataBlockSource& sour
     const std::int64_t size = info.size;
     if (kind == BlockKind::kOther || (kind == BlockKind::kPreservedChunk && size <= kChunkHeaderSize)) continue;
 
-    bool readFailed = false;
     // Once a block fails, the pass has failed, even if later blocks are written.
-    if (!writeBlock(file, source, index, kind, size, readFailed)) result = false;
-    if (readFailed) return waveError(kWaveWriteFailed);
+    const BlockOutcome outcome = writeBlock(file, source, index, kind, size);
+    if (outcome == BlockOutcome::kReadFailed) return waveError(kWaveWriteFailed);
+    if (outcome == BlockOutcome::kNotWritten) allWritten = false;
   }
-  if (!result) return waveError(kWaveWriteFailed);
+  if (!allWritten) return waveError(kWaveWriteFailed);
   return {};
 }
 

@@ -69,56 +69,53 @@ void RiffChunkWriter::open(const tovcore::File& file, int streamFlags, std::uint
   riffSizePosition_ = bufferedStream_->GetPos() + riff_header::kSize;
   writeBytes(riffHeader.data(), static_cast<std::uint32_t>(riffHeader.size()));
   if (reserveForRF64) {
-    reserveWritten_ = true;
-    reservePosition_ = beginChunk(kIdJUNK);
+    const Chunk reserve = beginChunk(kIdJUNK);
+    reservePosition_ = chunks_.back().headerPosition;
     writeBytes(kReserveText, kReserveSize);
-    endChunk(reservePosition_, 0);
+    endChunk(reserve);
   }
 }
 
 void RiffChunkWriter::writeBytes(const void* bytes, std::uint32_t count) { bufferedStream_->WriteBlock(bytes, count); }
 
-void RiffChunkWriter::writeBytesAt(std::uint64_t position, const void* bytes, std::uint32_t count) {
+WrittenChunk& RiffChunkWriter::chunkOf(Chunk handle) {
+  // A handle outlives its chunk only past closing, where the file writer refuses before it gets here.
+  if (handle.index_ >= chunks_.size()) throw std::logic_error("a chunk of a writer since closed");
+  return chunks_[handle.index_];
+}
+
+void RiffChunkWriter::writePayloadAt(Chunk chunk, std::uint64_t offset, const void* bytes, std::uint32_t count) {
+  const std::uint64_t position = chunkOf(chunk).headerPosition + kChunkHeaderSize + offset;
   if (bufferedStream_->GetPos() != position) bufferedStream_->SetPos(position);
   bufferedStream_->WriteBlock(bytes, count);
 }
 
-bool RiffChunkWriter::hasChunk(std::uint32_t id) const {
-  return std::any_of(chunks_.begin(), chunks_.end(), [id](const WrittenChunk& c) { return c.id == id; });
-}
-
-std::uint64_t RiffChunkWriter::beginChunk(std::uint32_t id) {
+RiffChunkWriter::Chunk RiffChunkWriter::beginChunk(std::uint32_t id) {
   const std::uint64_t position = bufferedStream_->GetPos();
-  lastChunkId_ = id;
   // Until it is ended, a chunk is padding of unknown length, which every reader skips to the end of the file:
   // a file left by a crash meanwhile never shows its payload as chunks. Only the sample data says what it is.
   if (id != 0) writeHeader(*bufferedStream_, id == kIdData ? kIdData : kIdJUNK, kUnknownSize);
-  chunks_.push_back({id, position, 0, false});
-  return position;
+  chunks_.push_back({id, position, std::nullopt});
+  return Chunk(chunks_.size() - 1);
 }
 
-void RiffChunkWriter::endChunk(std::uint64_t headerPosition, std::uint64_t endPosition) {
-  const std::uint64_t end = endPosition == 0 ? bufferedStream_->GetPos() : endPosition;
-  const auto found = std::find_if(chunks_.rbegin(), chunks_.rend(),
-                                  [&](const WrittenChunk& c) { return c.headerPosition == headerPosition; });
-  const std::uint32_t id = found != chunks_.rend() ? found->id : lastChunkId_;
+void RiffChunkWriter::endChunk(Chunk handle) {
+  WrittenChunk& chunk = chunkOf(handle);
+  const std::uint64_t end = bufferedStream_->GetPos();
   // A block copied whole carries its own header; only its length decides the pad byte.
-  const std::uint64_t headerSize = id == 0 ? 0 : kChunkHeaderSize;
+  const std::uint64_t headerSize = chunk.id == 0 ? 0 : kChunkHeaderSize;
   // An end inside the chunk's own header would wrap the size to nearly 2^64.
-  const std::uint64_t size = end < headerPosition + headerSize ? 0 : end - headerPosition - headerSize;
-  if (id == kIdData) dataPayloadSize_ = size;
-  if (id != 0) {
-    writeHeaderAt(*bufferedStream_, headerPosition, id, clampedSize(size));
+  const std::uint64_t size = end < chunk.headerPosition + headerSize ? 0 : end - chunk.headerPosition - headerSize;
+  if (chunk.id == kIdData) dataPayloadSize_ = size;
+  if (chunk.id != 0) {
+    writeHeaderAt(*bufferedStream_, chunk.headerPosition, chunk.id, clampedSize(size));
     bufferedStream_->SetPos(end);
   }
   if (size % 2 != 0) {
     const std::byte pad{0};
     bufferedStream_->WriteBlock(&pad, 1);
   }
-  if (found != chunks_.rend()) {
-    found->end = end;
-    found->ended = true;
-  }
+  chunk.end = end;
 }
 
 void RiffChunkWriter::closeWriter(std::uint64_t sampleCount) {
@@ -143,7 +140,7 @@ void RiffChunkWriter::closeWriter(std::uint64_t sampleCount) {
   if (platformStream_) {
     const bool lost = failed_ || failure != nullptr;
     // A chunk closed before it was ended (a file abandoned) is settled like one a failed write cut short.
-    const bool leftOpen = !chunks_.empty() && !chunks_.back().ended && chunks_.back().id != kIdData;
+    const bool leftOpen = !chunks_.empty() && !chunks_.back().end && chunks_.back().id != kIdData;
     const std::uint64_t length = platformStream_->Length();
     applySizeFixups(sampleCount, lost || leftOpen ? settleChunks(length) : length);
   }
@@ -157,10 +154,10 @@ void RiffChunkWriter::closeWriter(std::uint64_t sampleCount) {
 // padding. Returns where the chunks the sizes describe end.
 std::uint64_t RiffChunkWriter::settleChunks(std::uint64_t length) {
   for (WrittenChunk& chunk : chunks_) {
-    if (!chunk.ended || chunk.end > length) return settleCutChunk(chunk, length);
+    if (!chunk.end || *chunk.end > length) return settleCutChunk(chunk, length);
     // A header patched in the buffer may not have reached the file.
     if (chunk.id != 0) {
-      writeHeaderAt(*platformStream_, chunk.headerPosition, chunk.id, wholeChunkSize(chunk.headerPosition, chunk.end));
+      writeHeaderAt(*platformStream_, chunk.headerPosition, chunk.id, wholeChunkSize(chunk.headerPosition, *chunk.end));
     }
   }
   return length;
@@ -170,7 +167,7 @@ std::uint64_t RiffChunkWriter::settleCutChunk(WrittenChunk& chunk, std::uint64_t
   tovcore::OPlatformByteStream& out = *platformStream_;
   const std::uint64_t payload = chunk.headerPosition + kChunkHeaderSize;
   if (length < payload) return chunk.headerPosition;  // not even its header is there
-  const std::uint64_t reached = (chunk.ended ? std::min(chunk.end, length) : length) - payload;
+  const std::uint64_t reached = (chunk.end ? std::min(*chunk.end, length) : length) - payload;
   if (chunk.id == kIdData) {
     writeU32At(out, chunk.headerPosition + chunk_header::kSize, clampedSize(reached));
     dataPayloadSize_ = reached;
@@ -179,10 +176,9 @@ std::uint64_t RiffChunkWriter::settleCutChunk(WrittenChunk& chunk, std::uint64_t
   } else {
     const std::uint64_t padding = reached & ~std::uint64_t{1};  // even: no pad byte is needed past the end
     writeHeaderAt(out, chunk.headerPosition, kIdJUNK, clampedSize(padding));
-    chunk = {kIdJUNK, chunk.headerPosition, payload + padding, true};
+    chunk = {kIdJUNK, chunk.headerPosition, payload + padding};
   }
-  chunk.ended = true;
-  return chunk.end;
+  return *chunk.end;
 }
 
 void RiffChunkWriter::applySizeFixups(std::uint64_t sampleCount, std::uint64_t end) {
@@ -191,7 +187,7 @@ void RiffChunkWriter::applySizeFixups(std::uint64_t sampleCount, std::uint64_t e
   constexpr std::uint64_t kBeforeRiffSize = riff_header::kSize + sizeof(std::uint32_t);
   const std::uint64_t riffSize = end < kBeforeRiffSize ? end : end - kBeforeRiffSize;
   writeU32At(out, riffSizePosition_, clampedSize(riffSize));
-  if (!reserveWritten_) return;
+  if (!reservePosition_) return;
   if (riffSize < k4GiB && dataPayloadSize_ < k4GiB) return;  // stays RIFF and keeps its "JUNK" reserve
 
   if (dataCut_ && frameBytes_ != 0) sampleCount = dataPayloadSize_ / frameBytes_;
@@ -205,7 +201,7 @@ void RiffChunkWriter::applySizeFixups(std::uint64_t sampleCount, std::uint64_t e
   writeLE<std::uint64_t>(payload, ds64_chunk::kDataSize, dataPayloadSize_);
   writeLE<std::uint64_t>(payload, ds64_chunk::kSampleCount, sampleCount);
   writeLE<std::uint32_t>(payload, ds64_chunk::kTableLength, 0);
-  out.SetPos(reservePosition_);
+  out.SetPos(*reservePosition_);
   out.WriteBlock(ds64.data(), static_cast<std::uint32_t>(ds64.size()));
   // In an RF64 file the data chunk's size lives in "ds64"; its own field says so, whatever its size.
   for (const WrittenChunk& chunk : chunks_) {

@@ -3,8 +3,8 @@
 
 namespace varn {
 
+// Why an operation failed. There is no code for success: a WaveError is always a failure, for a reason.
 enum WaveErrorCode : std::uint32_t {
-  kWaveOk = 0,
   kWaveFileDoesNotExist = 1,
   kWaveNotAWaveFile = 2,
   kWaveCorruptFile = 3,
@@ -25,6 +25,9 @@ enum WaveErrorCode : std::uint32_t {
   kWaveReadFailed = 19,         // the byte stream failed: the file shrank or went away since it was opened
   kWaveNoSuchBlock = 20,        // a metadata block index the file does not have
   kWaveRangeOutsideBlock = 21,  // a byte range outside the metadata block
+  // An open failed past the checks that name a reason (the file vanished or could not be opened again); the
+  // user hears only the general message.
+  kWaveOpenFailed = 22,
 };
 
 // What the destination of an export found in the way, where the user needs more than the code to act on it.
@@ -42,10 +45,14 @@ enum class DestinationProblem : std::uint8_t {
 // Why the container refused a file or a write. The format tag is set only with kWaveFormatUnknown; the
 // destination problem and the system's error number (0: none) only with kWaveCreateFailed or kWaveWriteFailed.
 struct WaveError {
-  std::uint32_t code = kWaveOk;
-  std::uint32_t formatTag = 0;
-  DestinationProblem destination = DestinationProblem::kNone;
-  int systemError = 0;
+  explicit WaveError(WaveErrorCode why, std::uint32_t tag = 0, DestinationProblem problem = DestinationProblem::kNone,
+                     int systemErrorNumber = 0)
+      : code(why), formatTag(tag), destination(problem), systemError(systemErrorNumber) {}
+
+  WaveErrorCode code;
+  std::uint32_t formatTag;
+  DestinationProblem destination;
+  int systemError;
 };
 
 }  // namespace varn

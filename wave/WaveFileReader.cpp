@@ -4,6 +4,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "wave/FormatChunkDecoder.h"
@@ -18,13 +19,13 @@ namespace {
 // The largest piece one ReadBlock is given.
 constexpr std::uint64_t kLargestPiece = std::uint64_t{1} << 31;
 
-// The code the opener gives for a format the plug-in does not read; kWaveOk for the kinds it reads.
-std::uint32_t formatKindCode(std::int32_t formatKind) {
+// The code the opener gives for a format the plug-in does not read; none for the kinds it reads.
+std::optional<WaveErrorCode> formatKindCode(std::int32_t formatKind) {
   switch (formatKind) {
     case kFormatPCM:
     case kFormatFloat:
     case kFormatAmbisonicPCM:
-    case kFormatAmbisonicFloat: return kWaveOk;
+    case kFormatAmbisonicFloat: return std::nullopt;
     case kFormatMSADPCM: return kWaveFormatADPCM;
     case kFormatIMAADPCM: return kWaveFormatIMADVIADPCM;
     case kFormatALaw: return kWaveFormatALAW;
@@ -34,9 +35,9 @@ std::uint32_t formatKindCode(std::int32_t formatKind) {
   }
 }
 
-std::uint32_t formatStatusCode(std::int32_t status) {
+std::optional<WaveErrorCode> formatStatusCode(std::int32_t status) {
   switch (status) {
-    case kFormatDecoded: return kWaveOk;
+    case kFormatDecoded: return std::nullopt;
     case kFormatNoChunk: return kWaveNoFormatInfo;
     case kFormatChunkTooLarge: return kWaveFormatChunkTooLarge;
     default: return kWaveInvalidFormat;
@@ -72,7 +73,7 @@ DataPosition findDataByte(const std::vector<std::uint64_t>& ends, std::uint64_t 
 WaveResult<std::unique_ptr<WaveFileReader>> openWaveFileForReading(const tovcore::UString& path, bool openMode) {
   // A failure thrown past the checks below is a general open failure, which the caller reports without a
   // specific message.
-  return catchStreamFailures(kWaveOk, [&]() -> WaveResult<std::unique_ptr<WaveFileReader>> {
+  return catchStreamFailures(kWaveOpenFailed, [&]() -> WaveResult<std::unique_ptr<WaveFileReader>> {
     const tovcore::File source(path);
     if (!source.Exists()) return waveError(kWaveFileDoesNotExist);
     // The file is opened once: the scan, the format chunk and every later read of the handle go through this
@@ -90,9 +91,9 @@ WaveResult<std::unique_ptr<WaveFileReader>> openWaveFileForReading(const tovcore
     }
     if (reader.formType() != kIdWAVE) return waveError(kWaveNotAWaveFile);
     const WaveFormat format = decodeFormatChunk(*opened.stream, reader.chunks());
-    if (const std::uint32_t code = formatStatusCode(format.status); code != kWaveOk) return waveError(code);
-    if (const std::uint32_t code = formatKindCode(format.formatKind); code != kWaveOk) {
-      return waveError(code, code == kWaveFormatUnknown ? format.formatTag : 0);
+    if (const std::optional<WaveErrorCode> code = formatStatusCode(format.status)) return waveError(*code);
+    if (const std::optional<WaveErrorCode> code = formatKindCode(format.formatKind)) {
+      return waveError(*code, *code == kWaveFormatUnknown ? format.formatTag : 0);
     }
     if (!hasChannelsAndRate(format)) return waveError(kWaveInvalidFormat);
     return std::make_unique<WaveFileReader>(format, reader, std::move(opened.stream), opened.length);

@@ -16,11 +16,14 @@ namespace varn {
 
 namespace {
 
+// The host stream's access for a new file: plain writing, not the open mode of a file edited in place.
+constexpr int kWriteStreamFlags = 1;
+
 // A whole chunk whose payload is known up front.
 void writeChunk(RiffChunkWriter& writer, std::uint32_t id, std::span<const std::byte> payload) {
-  const std::uint64_t header = writer.beginChunk(id);
+  const RiffChunkWriter::Chunk chunk = writer.beginChunk(id);
   writer.writeBytes(payload.data(), static_cast<std::uint32_t>(payload.size()));
-  writer.endChunk(header, 0);
+  writer.endChunk(chunk);
 }
 
 // The WaveFormat of a new file; false for a sample class the writer does not know.
@@ -57,7 +60,7 @@ bool buildWriteFormat(std::uint32_t sampleRate, std::uint32_t channelCount, std:
 
 // Runs one write through the chunk writer: a failure thrown marks the writer failed and answers with `code`.
 template <typename Operation>
-WaveResult<> writeThrough(RiffChunkWriter& writer, std::uint32_t code, Operation&& operation) {
+WaveResult<> writeThrough(RiffChunkWriter& writer, WaveErrorCode code, Operation&& operation) {
   return catchStreamFailures(code, [&]() -> WaveResult<> {
     try {
       operation();
@@ -69,21 +72,12 @@ WaveResult<> writeThrough(RiffChunkWriter& writer, std::uint32_t code, Operation
   });
 }
 
-// Ends the chunk whose header is at headerPosition, if one is open there (0: none), and forgets it.
-WaveResult<> endOpenChunk(RiffChunkWriter& writer, std::uint64_t& headerPosition) {
-  if (!writer.isWritable()) return waveError(kWaveWriteRefused);
-  return writeThrough(writer, kWaveWriteFailed, [&] {
-    if (headerPosition != 0) writer.endChunk(headerPosition, 0);
-    headerPosition = 0;
-  });
-}
-
 }  // namespace
 
 WaveResult<std::unique_ptr<WaveFileWriter>> createWaveFileForWriting(
     const tovcore::UString& path, std::uint32_t sampleRate, std::uint32_t channelCount, std::uint32_t bytesPerSample,
     std::uint32_t bitsPerSample, std::uint32_t sampleClass, const std::vector<std::uint32_t>& channelLabels,
-    bool reserveForRF64, bool openMode) {
+    bool reserveForRF64) {
   WaveFormat wf;
   // A frame or a byte rate the format chunk cannot say, or a rate of 0 (no host plays or opens such a file), is
   // refused like an unknown sample class: untouched disk.
@@ -95,7 +89,7 @@ WaveResult<std::unique_ptr<WaveFileWriter>> createWaveFileForWriting(
   }
   return catchStreamFailures(kWaveCreateFailed, [&]() -> WaveResult<std::unique_ptr<WaveFileWriter>> {
     auto file = std::make_unique<WaveFileWriter>();
-    if (WaveResult<> created = file->create(path, wf, openMode); !created) return created.error();
+    if (WaveResult<> created = file->create(path, wf); !created) return created.error();
     return file;
   });
 }
@@ -104,23 +98,21 @@ WaveFileWriter::~WaveFileWriter() {
   if (chunks_.isOpen()) abandonWriting();
 }
 
-WaveResult<> WaveFileWriter::create(const tovcore::UString& path, const WaveFormat& wf, bool openMode) {
+WaveResult<> WaveFileWriter::create(const tovcore::UString& path, const WaveFormat& wf) {
   format_ = wf;
-  openMode_ = openMode;
   // An existing file is not deleted: a complete export takes its place when it finishes.
   if (WaveResult<> prepared = destination_.prepare(tovcore::File(path)); !prepared) return prepared;
   return openForWriting(destination_.file());
 }
 
 WaveResult<> WaveFileWriter::openForWriting(const tovcore::File& target) {
-  dataChunkPosition_ = 0;
-  openChunkPosition_ = 0;
-  dataChunkStartOffset_ = 0;
+  phase_ = BeforeData{};
+  metadataChunk_.reset();
   bytesWritten_ = 0;
   try {
     tovcore::File file = target;
     if (!file.Exists()) file.Create(false);
-    chunks_.open(file, streamFlags(), static_cast<std::uint32_t>(format_.channelCount) * format_.bytesPerSample,
+    chunks_.open(file, kWriteStreamFlags, static_cast<std::uint32_t>(format_.channelCount) * format_.bytesPerSample,
                  format_.largeFileMode == kLargeFileReserveRF64);
     writeChunk(chunks_, kIdFmt, encodeFormatChunk(format_));
     return {};
@@ -135,57 +127,74 @@ WaveResult<> WaveFileWriter::openForWriting(const tovcore::File& target) {
   }
 }
 
+bool WaveFileWriter::takesSamples() const {
+  // Once the sample data ended, chunks may follow it; samples after them would no longer be one stream.
+  return chunks_.isOpen() && !std::holds_alternative<AfterData>(phase_) && !metadataChunk_;
+}
+
+WaveResult<> WaveFileWriter::beginDataChunk(std::uint64_t firstOffset) {
+  return writeThrough(chunks_, kWaveWriteFailed, [&] { phase_ = InData{chunks_.beginChunk(kIdData), firstOffset}; });
+}
+
+// Ends the data chunk if one is open; the sample data has ended either way.
+WaveResult<> WaveFileWriter::endOpenDataChunk() {
+  if (!chunks_.isWritable()) return waveError(kWaveWriteRefused);
+  return writeThrough(chunks_, kWaveWriteFailed, [&] {
+    if (const InData* data = std::get_if<InData>(&phase_)) chunks_.endChunk(data->chunk);
+    phase_ = AfterData{};
+  });
+}
+
 WaveResult<> WaveFileWriter::writeSampleBytes(std::uint64_t offset, std::int32_t count, const void* bytes) {
-  const bool continues = openMode_ || offset == bytesWritten_;
-  // Nothing before the open data chunk can be rewritten: its bytes lie in a chunk that is already closed.
-  const bool insideOpenChunk = offset >= dataChunkStartOffset_;
-  // Once the sample data is closed, chunks may follow it; samples after them would no longer be one stream.
-  const bool dataClosed = !openMode_ && dataChunkPosition_ == 0 && chunks_.hasChunk(kIdData);
-  if (!chunks_.isOpen() || !continues || !insideOpenChunk || dataClosed || openChunkPosition_ != 0 || count < 0 ||
-      (bytes == nullptr && count > 0)) {
+  if (!takesSamples() || offset != bytesWritten_ || count < 0 || (bytes == nullptr && count > 0)) {
     return waveError(kWaveWriteRefused);
   }
   // After a failed write the stream's state is settled only at closing; nothing more goes in.
   if (!chunks_.isWritable()) return waveError(kWaveWriteFailed);
-  const WaveResult<> written = writeThrough(chunks_, kWaveWriteFailed, [&] {
-    if (dataChunkPosition_ == 0) dataChunkPosition_ = chunks_.beginChunk(kIdData);
+  if (std::holds_alternative<BeforeData>(phase_)) {
+    if (WaveResult<> begun = beginDataChunk(0); !begun) return begun;
+  }
+  return writeThrough(chunks_, kWaveWriteFailed, [&] {
+    InData& data = std::get<InData>(phase_);
     const auto length = static_cast<std::uint64_t>(count);
     // A block is never divided: the whole block goes into a new chunk when it would bring this one to 4 GiB.
-    if (format_.largeFileMode != kLargeFileReserveRF64 && (offset - dataChunkStartOffset_) + length >= k4GiB) {
-      chunks_.endChunk(dataChunkPosition_, 0);
-      dataChunkPosition_ = chunks_.beginChunk(kIdData);
-      dataChunkStartOffset_ = offset;
+    if (format_.largeFileMode != kLargeFileReserveRF64 && (offset - data.firstOffset) + length >= k4GiB) {
+      chunks_.endChunk(data.chunk);
+      data = InData{chunks_.beginChunk(kIdData), offset};
     }
-    chunks_.writeBytesAt(dataChunkPosition_ + kChunkHeaderSize + (offset - dataChunkStartOffset_), bytes,
-                         static_cast<std::uint32_t>(count));
-    bytesWritten_ = openMode_ ? offset + length : bytesWritten_ + length;
+    chunks_.writePayloadAt(data.chunk, offset - data.firstOffset, bytes, static_cast<std::uint32_t>(count));
+    bytesWritten_ += length;
   });
-  sampleBytesLost_ = !written;
-  return written;
 }
 
 WaveResult<> WaveFileWriter::beginChunk(std::uint32_t id) {
-  if (!chunks_.isWritable() || openChunkPosition_ != 0 || dataChunkPosition_ != 0) return waveError(kWaveWriteRefused);
-  return writeThrough(chunks_, kWaveWriteFailed, [&] { openChunkPosition_ = chunks_.beginChunk(id); });
+  if (!chunks_.isWritable() || metadataChunk_ || std::holds_alternative<InData>(phase_)) {
+    return waveError(kWaveWriteRefused);
+  }
+  return writeThrough(chunks_, kWaveWriteFailed, [&] { metadataChunk_ = chunks_.beginChunk(id); });
 }
 
 WaveResult<> WaveFileWriter::writeChunkBytes(const void* bytes, std::uint32_t count) {
-  if (!chunks_.isWritable() || dataChunkPosition_ != 0 || (bytes == nullptr && count > 0)) {
+  if (!chunks_.isWritable() || std::holds_alternative<InData>(phase_) || (bytes == nullptr && count > 0)) {
     return waveError(kWaveWriteRefused);
   }
   return writeThrough(chunks_, kWaveWriteFailed, [&] { chunks_.writeBytes(bytes, count); });
 }
 
-WaveResult<> WaveFileWriter::endChunk() { return endOpenChunk(chunks_, openChunkPosition_); }
+WaveResult<> WaveFileWriter::endChunk() {
+  if (!chunks_.isWritable()) return waveError(kWaveWriteRefused);
+  return writeThrough(chunks_, kWaveWriteFailed, [&] {
+    if (metadataChunk_) chunks_.endChunk(*metadataChunk_);
+    metadataChunk_.reset();
+  });
+}
 
 WaveResult<> WaveFileWriter::endDataChunk() {
   // Readers refuse a file without a data chunk, so one without samples gets an empty one.
-  if (chunks_.isWritable() && dataChunkPosition_ == 0 && !chunks_.hasChunk(kIdData)) {
-    const WaveResult<> begun =
-        writeThrough(chunks_, kWaveWriteFailed, [&] { dataChunkPosition_ = chunks_.beginChunk(kIdData); });
-    if (!begun) return begun;
+  if (chunks_.isWritable() && std::holds_alternative<BeforeData>(phase_)) {
+    if (WaveResult<> begun = beginDataChunk(0); !begun) return begun;
   }
-  return endOpenChunk(chunks_, dataChunkPosition_);
+  return endOpenDataChunk();
 }
 
 std::uint64_t WaveFileWriter::framesWritten() const {
@@ -202,7 +211,7 @@ WaveResult<> WaveFileWriter::completeFile(bool whole) {
   if (!closed) return closed;
   // A file that lost a block or its trailing metadata takes no other file's place, even when the host finishes
   // it all the same.
-  if (destination_.replaces() && (!whole || sampleBytesLost_)) return waveError(kWaveWriteFailed);
+  if (destination_.replaces() && !whole) return waveError(kWaveWriteFailed);
   return destination_.commit();
 }
 
@@ -210,7 +219,7 @@ void WaveFileWriter::abandonWriting() {
   // What was written stays, with true sizes: a data chunk that was begun is ended as on finishing, a metadata
   // chunk left open becomes padding; nothing is added, neither the metadata that belongs after the data nor an
   // empty data chunk.
-  (void)endOpenChunk(chunks_, dataChunkPosition_);
+  if (std::holds_alternative<InData>(phase_)) (void)endOpenDataChunk();
   try {
     chunks_.closeWriter(framesWritten());
   } catch (...) {

@@ -4,6 +4,8 @@
 // fix-ups. The writer owns its destination, its chunk writer and every position it fixes up.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include "tovcore/File.h"
@@ -25,14 +27,14 @@ class WaveFileWriter {
   WaveFileWriter& operator=(const WaveFileWriter&) = delete;
 
   // Prepares the destination of path and lays out the header and the format chunk of wf.
-  WaveResult<> create(const tovcore::UString& path, const WaveFormat& wf, bool openMode);
+  WaveResult<> create(const tovcore::UString& path, const WaveFormat& wf);
 
   const WaveFormat& format() const { return format_; }
   std::int32_t channelCount() const { return format_.channelCount; }
   std::int32_t bytesPerSample() const { return static_cast<std::int32_t>(format_.bytesPerSample); }
 
-  // Fails with kWaveWriteRefused (out of order, into a closed data chunk, or after the streams closed) or
-  // kWaveWriteFailed (the stream failed; the bytes are lost until a later write takes their place).
+  // Fails with kWaveWriteRefused (out of order, after the sample data ended, while a metadata chunk is open, or
+  // after the streams closed) or kWaveWriteFailed (the stream failed; nothing more goes in).
   WaveResult<> writeSampleBytes(std::uint64_t offset, std::int32_t count, const void* bytes);
   // One chunk at a time and never inside the sample data. Id 0: a block copied whole, its header among the
   // bytes that follow.
@@ -50,18 +52,27 @@ class WaveFileWriter {
   const std::vector<NotCarried>& notCarried() const { return destination_.notCarried(); }
 
  private:
+  // Where the file stands. Before the sample data, metadata chunks may go in; a data chunk open takes samples
+  // only; once the sample data ended, metadata chunks may follow it but no sample does.
+  struct BeforeData {};
+  struct InData {
+    RiffChunkWriter::Chunk chunk;
+    std::uint64_t firstOffset;  // the sample offset its payload begins with
+  };
+  struct AfterData {};
+  using Phase = std::variant<BeforeData, InData, AfterData>;
+
   WaveResult<> openForWriting(const tovcore::File& target);
-  int streamFlags() const { return openMode_ ? 2 : 1; }
+  bool takesSamples() const;
+  WaveResult<> beginDataChunk(std::uint64_t firstOffset);
+  WaveResult<> endOpenDataChunk();
 
   WriteDestination destination_;
   RiffChunkWriter chunks_;
   WaveFormat format_;
-  bool openMode_ = false;
-  std::uint64_t dataChunkPosition_ = 0;
-  std::uint64_t openChunkPosition_ = 0;
-  std::uint64_t dataChunkStartOffset_ = 0;
-  std::uint64_t bytesWritten_ = 0;
-  bool sampleBytesLost_ = false;  // a sample write failed in the stream and no later write took its place
+  Phase phase_;
+  std::optional<RiffChunkWriter::Chunk> metadataChunk_;  // begun and not yet ended
+  std::uint64_t bytesWritten_ = 0;                       // also the offset the next block must begin at
 };
 
 // Fails with kWaveInvalidFormat (a frame the format chunk cannot say, a rate of 0, an unknown sample class:
@@ -69,6 +80,6 @@ class WaveFileWriter {
 WaveResult<std::unique_ptr<WaveFileWriter>> createWaveFileForWriting(
     const tovcore::UString& path, std::uint32_t sampleRate, std::uint32_t channelCount, std::uint32_t bytesPerSample,
     std::uint32_t bitsPerSample, std::uint32_t sampleClass, const std::vector<std::uint32_t>& channelLabels,
-    bool reserveForRF64, bool openMode);
+    bool reserveForRF64);
 
 }  // namespace varn

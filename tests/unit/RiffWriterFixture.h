@@ -31,8 +31,12 @@ struct NewFile {
 inline std::unique_ptr<varn::WaveFileWriter> createFile(const std::filesystem::path& path, const NewFile& f,
                                                         std::uint32_t& code) {
   auto created = varn::createWaveFileForWriting(path.u16string(), f.rate, f.channels, f.bytesPerSample, f.bits,
-                                                f.sampleClass, f.labels, f.reserve, false);
-  code = created.ok() ? varn::kWaveOk : created.error().code;
+                                                f.sampleClass, f.labels, f.reserve);
+  if (!created.ok()) {
+    code = created.error().code;
+    return nullptr;
+  }
+  code = 0;
   return created.take();
 }
 
@@ -48,7 +52,7 @@ inline std::unique_ptr<varn::WaveFileWriter> createFile(const std::filesystem::p
 inline bool writeBytes(varn::WaveFileWriter& file, std::uint64_t offset, const Bytes& bytes, std::uint32_t& code) {
   const varn::WaveResult<> written =
       file.writeSampleBytes(offset, static_cast<std::int32_t>(bytes.size()), bytes.data());
-  code = written.ok() ? varn::kWaveOk : written.error().code;
+  code = written.ok() ? 0u : std::uint32_t{written.error().code};
   return written.ok();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "RiffWriterFixture.h"
@@ -18,6 +19,10 @@ namespace {
 using varn::fourCC;
 
 const Bytes kReservePayload = textBytes("reserved for RF64 ds64 chunk");
+
+// A failure always names its reason: no WaveError without a code, none from a bare number (0 among them).
+static_assert(!std::is_default_constructible_v<varn::WaveError>);
+static_assert(!std::is_constructible_v<varn::WaveError, std::uint32_t>);
 
 // A file of a default NewFile, with the reserve or without, and what follows the format chunk.
 Bytes stereo16File(bool reserve, const WavBuilder& after = WavBuilder()) {

@@ -60,7 +60,11 @@ PassResult runPass(varnhost::HostFormat& format, bool atEnd) {
   if (atEnd) {
     EXPECT_TRUE(file->endDataChunk());
   }
-  const bool result = varn::writeHostMetadataBlocks(*file, format, atEnd);
+  const varn::WaveResult<> pass = varn::writeHostMetadataBlocks(*file, format, atEnd);
+  // A pass that fails says so with the writer's own code, as every write does.
+  if (!pass) {
+    EXPECT_EQ(pass.error().code, varn::kWaveWriteFailed);
+  }
   EXPECT_TRUE(file->completeFile());
   const Bytes bytes = readFile(path);
   WavBuilder before;
@@ -68,7 +72,7 @@ PassResult runPass(varnhost::HostFormat& format, bool atEnd) {
   if (atEnd) before.chunk("data", {});
   const Bytes header = before.bytes();
   EXPECT_EQ(Bytes(bytes.begin() + 4, bytes.begin() + 8), le32(static_cast<std::uint32_t>(bytes.size() - 8)));
-  return {result, Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(header.size()), bytes.end())};
+  return {pass.ok(), Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(header.size()), bytes.end())};
 }
 
 Bytes chunks(const WavBuilder& builder) {

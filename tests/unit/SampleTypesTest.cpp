@@ -48,7 +48,7 @@ ReadBack writeAndRead(const SampleTypeInfo& row, const std::vector<std::uint32_t
                       const std::filesystem::path& path) {
   const auto channels = static_cast<std::uint32_t>(labels.size());
   auto created = createWaveFileForWriting(path.u16string(), 48000, channels, row.bytesPerSample, row.bitsPerSample,
-                                          row.sampleClass, labels, false, false);
+                                          row.sampleClass, labels, false);
   EXPECT_TRUE(created.ok());
   if (!created.ok()) return {};
   const std::unique_ptr<WaveFileWriter> writer = created.take();

@@ -154,7 +154,7 @@ NotCarried attributeNotCarried(const std::string& name, int error) {
   return {NotCarried::What::kAttribute, name, error};
 }
 
-WaveError destinationError(std::uint32_t code, DestinationProblem problem, int systemError = 0) {
+WaveError destinationError(WaveErrorCode code, DestinationProblem problem, int systemError = 0) {
   return WaveError{code, 0, problem, systemError};
 }
 
