@@ -48,7 +48,7 @@ int errnoOf(DWORD error) {
   }
 }
 
-WaveError destinationError(std::uint32_t code, DestinationProblem problem, DWORD systemError = 0) {
+WaveError destinationError(WaveErrorCode code, DestinationProblem problem, DWORD systemError = 0) {
   return WaveError{code, 0, problem, systemError != 0 ? errnoOf(systemError) : 0};
 }
 
