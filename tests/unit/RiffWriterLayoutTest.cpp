@@ -267,6 +267,22 @@ TEST(RiffWriterLayout, EachStateRefusesWhatWouldBreakTheLayout) {
   EXPECT_EQ(readFile(path), expected);
 }
 
+// A chunk open before the sample data takes no samples either; once it is ended, the data chunk follows it.
+TEST(RiffWriterLayout, AChunkBeforeTheDataTakesNoSamples) {
+  ScratchDir dir;
+  const auto path = dir.path("before.wav");
+  auto file = createFile(path);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->beginChunk(fourCC("LIST")));
+  expectRefusedWrite(*file, 0, {1, 2, 3, 4});
+  ASSERT_TRUE(file->writeChunkBytes("ab", 2));
+  ASSERT_TRUE(file->endChunk());
+  writeAll(*file, 0, {1, 2, 3, 4});
+  finish(*file);
+  EXPECT_EQ(readFile(path),
+            stereo16File(false, WavBuilder().chunk("LIST", textBytes("ab")).chunk("data", {1, 2, 3, 4})));
+}
+
 // Until the file is closed, its RIFF size and the size of its open data chunk say "read to the end of the
 // file", so that a file cut short by a crash reads up to where it stopped; an abandoned file gets true sizes.
 TEST(RiffWriterLayout, SizesAreUnknownWhileWrittenAndTrueOnceAbandoned) {
