@@ -129,51 +129,36 @@ void decodeInto(std::span<const std::byte> payload, WaveFormat& format) {
   } else {
     decodePlain(payload, format);
   }
-  format.status = kFormatDecoded;
-}
-
-WaveFormat emptyFormat(std::int32_t status) {
-  WaveFormat format;
-  format.status = status;
-  format.formatKind = kFormatUnknown;
-  return format;
 }
 
 }  // namespace
 
 WaveFormat decodeFormatPayload(std::span<const std::byte> payload) {
-  WaveFormat format = emptyFormat(kFormatNoChunk);
+  WaveFormat format;
   decodeInto(payload, format);
   return format;
 }
 
-WaveFormat decodeFormatChunk(const tovcore::File& file, const ChunkTable& chunks, bool openMode) {
+WaveResult<WaveFormat> decodeFormatChunk(const tovcore::File& file, const ChunkTable& chunks, bool openMode) {
   try {
     tovcore::IPlatformByteStream stream(file, openMode ? 2 : 1);
     return decodeFormatChunk(stream, chunks);
   } catch (const std::exception&) {
-    return emptyFormat(chunksWithId(chunks, kIdFmt).empty() ? kFormatNoChunk : kFormatStreamFailed);
+    return waveError(chunksWithId(chunks, kIdFmt).empty() ? kWaveNoFormatInfo : kWaveInvalidFormat);
   }
 }
 
-WaveFormat decodeFormatChunk(tovcore::IPlatformByteStream& stream, const ChunkTable& chunks) {
-  WaveFormat format = emptyFormat(kFormatNoChunk);
+WaveResult<WaveFormat> decodeFormatChunk(tovcore::IPlatformByteStream& stream, const ChunkTable& chunks) {
   const ChunkTable found = chunksWithId(chunks, kIdFmt);
-  if (found.empty()) return format;
+  if (found.empty()) return waveError(kWaveNoFormatInfo);
   const ChunkInfo& chunk = found.front();
-  if (chunk.size > kLargestFormatChunk) {
-    format.status = kFormatChunkTooLarge;
-    return format;
-  }
-  try {
+  if (chunk.size > kLargestFormatChunk) return waveError(kWaveFormatChunkTooLarge);
+  return catchStreamFailures(kWaveInvalidFormat, [&]() -> WaveResult<WaveFormat> {
     stream.CurPos(chunk.payloadOffset);
     std::vector<std::byte> payload(static_cast<std::size_t>(chunk.size));
     stream.ReadBlock(payload.data(), static_cast<std::uint32_t>(payload.size()));
-    decodeInto(payload, format);
-  } catch (const std::exception&) {
-    format.status = kFormatStreamFailed;
-  }
-  return format;
+    return decodeFormatPayload(payload);
+  });
 }
 
 }  // namespace varn

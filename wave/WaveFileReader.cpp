@@ -35,15 +35,6 @@ std::optional<WaveErrorCode> formatKindCode(std::int32_t formatKind) {
   }
 }
 
-std::optional<WaveErrorCode> formatStatusCode(std::int32_t status) {
-  switch (status) {
-    case kFormatDecoded: return std::nullopt;
-    case kFormatNoChunk: return kWaveNoFormatInfo;
-    case kFormatChunkTooLarge: return kWaveFormatChunkTooLarge;
-    default: return kWaveInvalidFormat;
-  }
-}
-
 // No host can use a file without channels (a field of 0x8000 and more is a negative count) or without a rate.
 bool hasChannelsAndRate(const WaveFormat& format) { return format.channelCount > 0 && format.sampleRate != 0; }
 
@@ -90,8 +81,9 @@ WaveResult<std::unique_ptr<WaveFileReader>> openWaveFileForReading(const tovcore
       return waveError(reader.status() == RiffChunkReader::kNotRiff ? kWaveNotAWaveFile : kWaveCorruptFile);
     }
     if (reader.formType() != kIdWAVE) return waveError(kWaveNotAWaveFile);
-    const WaveFormat format = decodeFormatChunk(*opened.stream, reader.chunks());
-    if (const std::optional<WaveErrorCode> code = formatStatusCode(format.status)) return waveError(*code);
+    WaveResult<WaveFormat> decoded = decodeFormatChunk(*opened.stream, reader.chunks());
+    if (!decoded) return decoded.error();
+    const WaveFormat format = decoded.take();
     if (const std::optional<WaveErrorCode> code = formatKindCode(format.formatKind)) {
       return waveError(*code, *code == kWaveFormatUnknown ? format.formatTag : 0);
     }

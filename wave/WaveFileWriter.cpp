@@ -31,7 +31,6 @@ bool buildWriteFormat(std::uint32_t sampleRate, std::uint32_t channelCount, std:
                       std::uint32_t bitsPerSample, std::uint32_t sampleClass,
                       const std::vector<std::uint32_t>& channelLabels, bool reserveForRF64, WaveFormat& wf) {
   wf = WaveFormat{};
-  wf.status = kFormatDecoded;
   wf.sampleRate = sampleRate;
   wf.channelCount = static_cast<std::int32_t>(channelCount);
   wf.bytesPerSample = bytesPerSample;

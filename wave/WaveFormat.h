@@ -24,13 +24,6 @@ enum SampleClass : std::uint32_t {
   kSampleClassLegacy24_0 = 4,
 };
 
-enum FormatStatus : std::int32_t {
-  kFormatDecoded = 0,
-  kFormatNoChunk = 1,
-  kFormatChunkTooLarge = 2,
-  kFormatStreamFailed = 3,
-};
-
 // How a file that outgrows 4 GiB is written; a file that is read has no mode.
 enum LargeFileMode : std::uint32_t {
   kLargeFileNone = 0,
@@ -48,7 +41,6 @@ constexpr bool isAmbisonicKind(std::int32_t formatKind) {
 
 // The decoded "fmt " chunk; the writer fills the same record from the other direction.
 struct WaveFormat {
-  std::int32_t status = kFormatStreamFailed;
   std::uint32_t sampleRate = 0;
   std::int32_t channelCount = 0;
   std::uint32_t bytesPerSample = 0;

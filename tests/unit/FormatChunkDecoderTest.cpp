@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,6 @@ TEST(FormatChunkDecoder, DecodesPayloads) {
   for (const PayloadCase& c : cases) {
     SCOPED_TRACE(c.name);
     const WaveFormat f = decode(c.payload);
-    EXPECT_EQ(f.status, varn::kFormatDecoded);
     EXPECT_EQ(f.formatKind, c.kind);
     EXPECT_EQ(f.formatTag, c.tag);
     EXPECT_EQ(f.channelCount, c.channels);
@@ -142,38 +142,47 @@ class FormatChunkFile : public ::testing::Test {
   static tovcore::File fileAt(const std::filesystem::path& path) {
     return tovcore::File(tovcore::UTF8ToUTF16(path.string()));
   }
-  WaveFormat decodeFile(const Bytes& bytes) {
+  varn::WaveResult<WaveFormat> decodeFile(const Bytes& bytes) {
     const tovcore::File file = fileAt(write(bytes));
     const varn::RiffChunkReader reader(file, false);
     return varn::decodeFormatChunk(file, reader.chunks(), false);
+  }
+
+  // The code a decoding failed with; none when it decoded.
+  static std::optional<varn::WaveErrorCode> failureOf(const varn::WaveResult<WaveFormat>& decoded) {
+    if (decoded.ok()) return std::nullopt;
+    return decoded.error().code;
   }
 
   ScratchDir scratch;
   int files = 0;
 };
 
-TEST_F(FormatChunkFile, StatusTellsWhyNothingWasDecoded) {
-  EXPECT_EQ(decodeFile(WavBuilder().chunk("data", {1, 2}).bytes()).status, varn::kFormatNoChunk);
-  EXPECT_EQ(decodeFile(WavBuilder().chunk("fmt ", {}).chunk("data", {1, 2}).bytes()).status, varn::kFormatNoChunk);
-  EXPECT_EQ(decodeFile(WavBuilder().chunk("fmt ", filled(65537)).bytes()).status, varn::kFormatChunkTooLarge);
-  const WaveFormat largest =
+TEST_F(FormatChunkFile, TheErrorTellsWhyNothingWasDecoded) {
+  EXPECT_EQ(failureOf(decodeFile(WavBuilder().chunk("data", {1, 2}).bytes())), varn::kWaveNoFormatInfo);
+  EXPECT_EQ(failureOf(decodeFile(WavBuilder().chunk("fmt ", {}).chunk("data", {1, 2}).bytes())),
+            varn::kWaveNoFormatInfo);
+  EXPECT_EQ(failureOf(decodeFile(WavBuilder().chunk("fmt ", filled(65537)).bytes())), varn::kWaveFormatChunkTooLarge);
+  const varn::WaveResult<WaveFormat> largest =
       decodeFile(WavBuilder().chunk("fmt ", concat({fmtPayload(1, 1, 8000, 2, 16), filled(65520)})).bytes());
-  EXPECT_EQ(largest.status, varn::kFormatDecoded);
-  EXPECT_EQ(largest.formatKind, varn::kFormatPCM);
+  ASSERT_TRUE(largest.ok());
+  EXPECT_EQ(largest.value().formatKind, varn::kFormatPCM);
 
-  // The table says more than the file holds: the read fails.
+  // The table says more than the file holds: the read fails, and the chunk counts as an invalid format.
   const tovcore::File file = fileAt(write(WavBuilder().chunk("fmt ", fmtPayload(1, 1, 8000, 2, 16)).bytes()));
-  EXPECT_EQ(varn::decodeFormatChunk(file, {{varn::kIdFmt, 16, 100, 108}}, false).status, varn::kFormatStreamFailed);
-  EXPECT_EQ(varn::decodeFormatChunk(fileAt(scratch.path("absent")), {{varn::kIdFmt, 16, 12, 20}}, false).status,
-            varn::kFormatStreamFailed);
+  EXPECT_EQ(failureOf(varn::decodeFormatChunk(file, {{varn::kIdFmt, 16, 100, 108}}, false)), varn::kWaveInvalidFormat);
+  EXPECT_EQ(failureOf(varn::decodeFormatChunk(fileAt(scratch.path("absent")), {{varn::kIdFmt, 16, 12, 20}}, false)),
+            varn::kWaveInvalidFormat);
 }
 
 TEST_F(FormatChunkFile, FirstFormatChunkInFileOrderWins) {
-  const WaveFormat f = decodeFile(WavBuilder()
-                                      .chunk("data", {1, 2, 3, 4})
-                                      .chunk("fmt ", fmtPayload(3, 1, 96000, 4, 32))
-                                      .chunk("fmt ", fmtPayload(1, 2, 44100, 4, 16))
-                                      .bytes());
+  const varn::WaveResult<WaveFormat> decoded = decodeFile(WavBuilder()
+                                                              .chunk("data", {1, 2, 3, 4})
+                                                              .chunk("fmt ", fmtPayload(3, 1, 96000, 4, 32))
+                                                              .chunk("fmt ", fmtPayload(1, 2, 44100, 4, 16))
+                                                              .bytes());
+  ASSERT_TRUE(decoded.ok());
+  const WaveFormat& f = decoded.value();
   EXPECT_EQ(f.formatTag, 3u);
   EXPECT_EQ(f.sampleRate, 96000u);
 }
