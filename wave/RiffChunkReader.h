@@ -47,7 +47,7 @@ class RiffChunkReader {
   static constexpr std::uint32_t kLargestDs64 = 65536;
   // A real file lists a handful of chunks, a file of many small data or metadata chunks a million; a hostile one
   // of tiny chunks must not cost memory in proportion to a file of any size (32 bytes a chunk, here and again in
-  // the WaveFile). Empty chunks and zero runs are never listed, so they do not count. Past the cap the walk
+  // the WaveFileReader). Empty chunks and zero runs are never listed, so they do not count. Past the cap the walk
   // goes on to the end of the file: "data" chunks (the samples) and a first "fmt " are still listed, and the
   // blocks passed over are counted.
   static constexpr std::size_t kMostListedChunks = std::size_t{1} << 21;
