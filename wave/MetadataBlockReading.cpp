@@ -1,4 +1,6 @@
 // Listing the kept chunks of an opened file as the host's metadata blocks, and serving their bytes.
+#include <optional>
+
 #include "wave/ChunkLayouts.h"
 #include "wave/LittleEndian.h"
 #include "wave/MetadataBlocks.h"
@@ -10,19 +12,17 @@ namespace {
 constexpr std::int64_t kLargestBlockRead = std::int64_t{1} << 31;
 
 // Where a chunk lies relative to the sample data: below 0.5 before it, 0.5 to 1.0 after it, scaled by how far
-// into the part of the file before or after the data it starts.
+// into the part of the file before or after the data it starts. In a file without sample data every chunk lies
+// after it, scaled over the whole file.
 double placementOf(std::uint64_t payloadOffset, const WaveFileReader& file) {
   const std::uint64_t p = payloadOffset;
-  const std::uint64_t d0 = file.firstDataOffset();
-  const std::uint64_t d1 = file.dataEnd();
+  const std::optional<WaveFileReader::DataSpan> data = file.sampleDataSpan();
   const std::uint64_t length = file.fileSize();
-  if (p > d0) {
-    if (p == d1 || length == d1) return 1.0;
-    // Unsigned differences: a chunk between two data chunks lands above 1.
-    return 0.5 + 0.5 * static_cast<double>(p - d1) / static_cast<double>(length - d1);
-  }
-  if (d0 == 0) return 1.0;
-  return 0.5 * static_cast<double>(p) / static_cast<double>(length);
+  if (data && p <= data->begin) return 0.5 * static_cast<double>(p) / static_cast<double>(length);
+  const std::uint64_t d1 = data ? data->end : 0;
+  if (p == d1 || length == d1) return 1.0;
+  // Unsigned differences: a chunk between two data chunks lands above 1.
+  return 0.5 + 0.5 * static_cast<double>(p - d1) / static_cast<double>(length - d1);
 }
 
 bool isXmp(const ChunkInfo& chunk) { return chunk.id == kIdPMX; }

@@ -107,12 +107,9 @@ WaveFileReader::WaveFileReader(const WaveFormat& format, const RiffChunkReader& 
   }
 }
 
-std::uint64_t WaveFileReader::firstDataOffset() const {
-  return totalDataSize_ == 0 ? 0 : dataChunks_.front().payloadOffset;
-}
-
-std::uint64_t WaveFileReader::dataEnd() const {
-  return totalDataSize_ == 0 ? 0 : dataChunks_.back().payloadOffset + dataChunks_.back().size;
+std::optional<WaveFileReader::DataSpan> WaveFileReader::sampleDataSpan() const {
+  if (totalDataSize_ == 0) return std::nullopt;
+  return DataSpan{dataChunks_.front().payloadOffset, dataChunks_.back().payloadOffset + dataChunks_.back().size};
 }
 
 std::int64_t WaveFileReader::frameCount() const {

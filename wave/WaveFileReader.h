@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tovcore/ByteStreams.h"
@@ -38,8 +39,13 @@ class WaveFileReader {
   // ---- the chunks the scan found
   std::uint64_t fileSize() const { return fileSize_; }
   std::uint64_t totalDataSize() const { return totalDataSize_; }
-  std::uint64_t firstDataOffset() const;  // 0 when there is no sample data
-  std::uint64_t dataEnd() const;          // 0 when there is no sample data
+  // Where the sample data lies in the file: from the payload of the first data chunk to the end of the last;
+  // none when the file holds no sample data.
+  struct DataSpan {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+  };
+  std::optional<DataSpan> sampleDataSpan() const;
   bool singleDataChunk() const { return dataChunks_.size() < 2; }
   // Every chunk but "fmt ", "data", "ds64", "JUNK", "JUNQ", "FLLR".
   const ChunkTable& otherChunks() const { return otherChunks_; }
