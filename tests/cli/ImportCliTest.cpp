@@ -12,6 +12,7 @@
 #include "Peers.h"
 #include "TestFiles.h"
 #include "WavBuilder.h"
+#include "host/VarnValues.h"
 
 namespace varntest {
 
@@ -148,12 +149,12 @@ TEST_F(ImportCli, InfoListsMetadataBlocksWithTypeSizeAndPlacement) {
   const nlohmann::json blocks = fileInfo(file)["blocks"];
   ASSERT_EQ(blocks.size(), 2u) << blocks;
   EXPECT_EQ(blocks[0]["index"], 0);
-  EXPECT_EQ(blocks[0]["type"], "0D2AE778-D75A-41EA-8B43-55E42F73BA5B");
+  EXPECT_EQ(blocks[0]["type"], varnapi::kXmpBlockType);
   EXPECT_EQ(blocks[0]["kind"], "xmp");
   EXPECT_EQ(blocks[0]["size"], 1000);
   EXPECT_LT(blocks[0]["placement"].get<double>(), 0.5);
   EXPECT_EQ(blocks[1]["index"], 1);
-  EXPECT_EQ(blocks[1]["type"], "D3F80001-8DFA-4E93-B85C-B94A96522E45");
+  EXPECT_EQ(blocks[1]["type"], varnapi::kPreservedChunkBlockType);
   EXPECT_EQ(blocks[1]["kind"], "chunk");
   EXPECT_EQ(blocks[1]["size"], 13);
   EXPECT_GE(blocks[1]["placement"].get<double>(), 0.5);
@@ -181,7 +182,7 @@ TEST_F(ImportCli, InfoJsonListsEveryBlockOfAFileOfManyChunks) {
     const bool xmp = i % 3 == 0;
     ASSERT_EQ(block["index"], i);
     ASSERT_EQ(block["kind"], xmp ? "xmp" : "chunk") << i;
-    ASSERT_EQ(block["type"], xmp ? "0D2AE778-D75A-41EA-8B43-55E42F73BA5B" : "D3F80001-8DFA-4E93-B85C-B94A96522E45");
+    ASSERT_EQ(block["type"], xmp ? varnapi::kXmpBlockType : varnapi::kPreservedChunkBlockType);
     ASSERT_EQ(block["size"], 1 + i % 4 + (xmp ? 0 : 8)) << i;
     ASSERT_GT(block["placement"].get<double>(), placement) << i;
     placement = block["placement"].get<double>();

@@ -9,6 +9,7 @@
 #include "ExportFiles.h"
 #include "TestFiles.h"
 #include "WavBuilder.h"
+#include "host/VarnValues.h"
 
 namespace varntest {
 
@@ -166,7 +167,7 @@ TEST(Blocks, JsonListsTheBlocksWithTheirIds) {
   EXPECT_EQ(blocks[0]["index"], 0);
   EXPECT_EQ(blocks[0]["id"], "iXML");
   EXPECT_EQ(blocks[0]["size"], kXml.size() + 8);
-  EXPECT_EQ(blocks[0]["type"], "D3F80001-8DFA-4E93-B85C-B94A96522E45");
+  EXPECT_EQ(blocks[0]["type"], varnapi::kPreservedChunkBlockType);
   // The same objects as info lists.
   EXPECT_EQ(blocks, fileInfo(scratch.path("f.wav"))["blocks"]);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ModuleFixture.h"
+#include "host/VarnValues.h"
 
 namespace {
 
@@ -15,12 +16,12 @@ class DefaultFormat : public ModuleTest {
  protected:
   // A host starts the module before anything else and stops it at the end.
   void SetUp() override { startModule(); }
-  void TearDown() override { EXPECT_EQ(call(2, 0, nullptr), 0); }
+  void TearDown() override { EXPECT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk); }
 };
 
 TEST_F(DefaultFormat, StereoCdRate16BitInOrder) {
   varnhost::HostFormat format(&log);
-  ASSERT_EQ(call(13, 0, &format), 0);
+  ASSERT_EQ(call(varnapi::kSelectorGetDefaultFormat, 0, &format), varnapi::kResultOk);
   EXPECT_EQ(log.calls, (Calls{
                            "format.getMessageSink()",
                            "format.setChannelCount(2)",
@@ -35,16 +36,16 @@ TEST_F(DefaultFormat, StereoCdRate16BitInOrder) {
 TEST_F(DefaultFormat, LeavesThePrivateSettingsAlone) {
   varnhost::HostFormat format(&log);
   format.settingsText = u"SampleType:0:61;";
-  ASSERT_EQ(call(13, 0, &format), 0);
+  ASSERT_EQ(call(varnapi::kSelectorGetDefaultFormat, 0, &format), varnapi::kResultOk);
   EXPECT_EQ(varnhost::utf8(format.settingsText.c_str()), "SampleType:0:61;");
 }
 
 // A new export: its empty settings read as the defaults, and the proposed 16-bit code makes them SInt16.
 TEST_F(DefaultFormat, DescribesAsSixteenBitExport) {
   varnhost::HostFormat format;
-  ASSERT_EQ(call(13, 0, &format), 0);
+  ASSERT_EQ(call(varnapi::kSelectorGetDefaultFormat, 0, &format), varnapi::kResultOk);
   varnhost::HostExportDescription request(&format);
-  ASSERT_EQ(call(14, 0, &request), 0);
+  ASSERT_EQ(call(varnapi::kSelectorDescribeExport, 0, &request), varnapi::kResultOk);
   EXPECT_EQ(varnhost::utf8(request.description.c_str()), "Wave Uncompressed\n16-bit Integer");
   EXPECT_EQ(format.sampleAccessFlags, 3u);
   EXPECT_EQ(request.sizeEstimate, 2048u);

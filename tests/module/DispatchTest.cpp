@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ModuleFixture.h"
+#include "host/VarnValues.h"
 
 using varntest::ModuleTest;
 using Calls = std::vector<std::string>;
@@ -16,7 +17,7 @@ class Dispatch : public ModuleTest {};
 TEST_F(Dispatch, UnknownSelectorsAnswerMinusTwoAndTouchNothing) {
   for (std::uint32_t selector : {16u, 20u, 21u, 100u, 0xFFFFFFFFu}) {
     varnhost::HostSelector4 request(&log);
-    EXPECT_EQ(call(selector, kSomeHandle, &request), -2) << selector;
+    EXPECT_EQ(call(selector, kSomeHandle, &request), varnapi::kResultUnknownSelector) << selector;
   }
   EXPECT_TRUE(log.calls.empty());
 }
@@ -49,26 +50,26 @@ TEST_F(Dispatch, AMissingRequestOrHandleIsRefusedBeforeAnyCall) {
 
 TEST_F(Dispatch, SelectorsOneAndTwoNeedNoRequest) {
   startModule();
-  EXPECT_EQ(call(1, 0, nullptr), 0);
-  EXPECT_EQ(call(2, 0, nullptr), 0);
+  EXPECT_EQ(call(varnapi::kSelector1, 0, nullptr), varnapi::kResultOk);
+  EXPECT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk);
 }
 
 TEST_F(Dispatch, SelectorThreeTakesTheSinkAndAnswersZero) {
   varnhost::HostSelector3 request(&log);
-  EXPECT_EQ(call(3, 0, &request), 0);
+  EXPECT_EQ(call(varnapi::kSelector3, 0, &request), varnapi::kResultOk);
   EXPECT_EQ(log.calls, (Calls{"request.getMessageSink()"}));
 }
 
 TEST_F(Dispatch, SelectorFourTakesTheSinkThenNotifiesZero) {
   varnhost::HostSelector4 request(&log);
-  EXPECT_EQ(call(4, 0, &request), -3);
+  EXPECT_EQ(call(varnapi::kSelector4, 0, &request), varnapi::kResultNotSupported);
   EXPECT_EQ(log.calls, (Calls{"request.getMessageSink()", "request.notifyValue(0)"}));
 }
 
 TEST_F(Dispatch, TheDefaultsOfSelectorsNineAndElevenAnswerNotSupported) {
   varnhost::HostSelector3 request(&log);
-  EXPECT_EQ(call(9, kSomeHandle, &request), -3);
-  EXPECT_EQ(call(11, 7, nullptr), -3);
+  EXPECT_EQ(call(varnapi::kSelector9, kSomeHandle, &request), varnapi::kResultNotSupported);
+  EXPECT_EQ(call(varnapi::kSelector11, 7, nullptr), varnapi::kResultNotSupported);
   EXPECT_TRUE(log.calls.empty()) << "selectors 9 and 11 take no sink";
 }
 
@@ -76,7 +77,7 @@ TEST_F(Dispatch, TheSinkIsTakenFirstForEveryRequestThatHasOne) {
   // Selector 5 with a path that does not exist: whatever the operation does, the sink comes first.
   varnhost::HostMessageSink sink(&log);
   varnhost::HostOpenFile open(u"/no/such/file.wav", &log, &sink);
-  call(5, 0, &open);
+  call(varnapi::kSelectorOpenForReading, 0, &open);
   ASSERT_FALSE(log.calls.empty());
   EXPECT_EQ(log.calls.front(), "request.getMessageSink()");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ModuleFixture.h"
+#include "host/VarnValues.h"
 #include "tovcore/Localizer.h"
 
 namespace {
@@ -63,7 +64,7 @@ class ExportDescription : public ModuleTest {
  protected:
   // A host starts the module before anything else and stops it at the end.
   void SetUp() override { startModule(); }
-  void TearDown() override { EXPECT_EQ(call(2, 0, nullptr), 0); }
+  void TearDown() override { EXPECT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk); }
 
   varnhost::HostFormat format{&log};
   varnhost::HostExportDescription request{&format, &log};
@@ -71,7 +72,7 @@ class ExportDescription : public ModuleTest {
   void addBlocks(const std::vector<std::int64_t>& sizes) {
     for (const std::int64_t size : sizes) {
       varnhost::HostMetadataBlock block;
-      block.type = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";
+      block.type = varnapi::kXmpBlockType;
       block.reportedSize = size;
       format.blocks.push_back(block);
     }
@@ -88,7 +89,7 @@ TEST_P(ExportDescriptionCases, AnswersTheHost) {
   format.duration = c.duration;
   addBlocks(c.blockSizes);
 
-  EXPECT_EQ(call(14, 0, &request), 0);
+  EXPECT_EQ(call(varnapi::kSelectorDescribeExport, 0, &request), varnapi::kResultOk);
   EXPECT_TRUE(request.exportFlag);
   EXPECT_EQ(request.exportValue, 0);
   EXPECT_EQ(request.sizeEstimate, c.estimate);
@@ -140,7 +141,7 @@ TEST_F(ExportDescription, CallsInOrder) {
       caseFormat.blocks.push_back(block);
     }
     varnhost::HostExportDescription caseRequest(&caseFormat, &caseLog);
-    ASSERT_EQ(call(14, 0, &caseRequest), 0);
+    ASSERT_EQ(call(varnapi::kSelectorDescribeExport, 0, &caseRequest), varnapi::kResultOk);
 
     Calls expected = {"request.getMessageSink()", "request.setExportFlag(true)", "request.setExportValue(0)",
                       "request.getAudioFormat()", "format.getSettingsText()",    "format.getSampleFormatCode()"};
@@ -157,10 +158,10 @@ TEST_F(ExportDescription, SameAnswerEveryCall) {
   format.sampleFormatCode = 40;
   format.settingsText = u"SampleType:0:60;";
   format.channelCount = 1;
-  ASSERT_EQ(call(14, 0, &request), 0);
+  ASSERT_EQ(call(varnapi::kSelectorDescribeExport, 0, &request), varnapi::kResultOk);
   const Calls first = log.calls;
   log.clear();
-  ASSERT_EQ(call(14, 0, &request), 0);
+  ASSERT_EQ(call(varnapi::kSelectorDescribeExport, 0, &request), varnapi::kResultOk);
   EXPECT_EQ(log.calls, first);
   EXPECT_EQ(first.at(1), "request.setExportFlag(true)");
   EXPECT_EQ(first.at(2), "request.setExportValue(0)");
@@ -187,7 +188,7 @@ TEST_F(ExportDescription, AmbisonicExtensionOnlyForLabel134OnTheFirstChannel) {
     caseFormat.channelCount = static_cast<std::int64_t>(c.labels.size());
     caseFormat.channelLabels = c.labels;
     varnhost::HostExportDescription caseRequest(&caseFormat);
-    ASSERT_EQ(call(14, 0, &caseRequest), 0);
+    ASSERT_EQ(call(varnapi::kSelectorDescribeExport, 0, &caseRequest), varnapi::kResultOk);
     EXPECT_EQ(caseFormat.extensionsSet, c.amb) << "first label " << (c.labels.empty() ? 0 : c.labels.begin()->second);
     if (c.amb) {
       EXPECT_EQ(caseFormat.extensions, (std::vector<std::string>{"amb"}));
@@ -198,7 +199,7 @@ TEST_F(ExportDescription, AmbisonicExtensionOnlyForLabel134OnTheFirstChannel) {
 // A host that hands out no audio format or no settings text gets an answer, not a crash.
 TEST_F(ExportDescription, MissingHostObjects) {
   varnhost::HostExportDescription noFormat(nullptr, &log);
-  EXPECT_EQ(call(14, 0, &noFormat), -6);
+  EXPECT_EQ(call(varnapi::kSelectorDescribeExport, 0, &noFormat), varnapi::kResultBadArgument);
   EXPECT_EQ(log.calls, (Calls{"request.getMessageSink()", "request.setExportFlag(true)", "request.setExportValue(0)",
                               "request.getAudioFormat()"}));
 
@@ -207,7 +208,7 @@ TEST_F(ExportDescription, MissingHostObjects) {
   } noText;
   noText.sampleFormatCode = 40;
   varnhost::HostExportDescription noTextRequest(&noText);
-  EXPECT_EQ(call(14, 0, &noTextRequest), 0);
+  EXPECT_EQ(call(varnapi::kSelectorDescribeExport, 0, &noTextRequest), varnapi::kResultOk);
   EXPECT_EQ(varnhost::utf8(noTextRequest.description.c_str()), kBase + "32-bit Floating Point (IEEE)");
 }
 
@@ -219,7 +220,7 @@ TEST_F(ExportDescription, DescriptionLinesAreLocalized) {
   });
   format.sampleFormatCode = 20;
   format.settingsText = u"LargeFileSupport:0:1;";
-  ASSERT_EQ(call(14, 0, &request), 0);
+  ASSERT_EQ(call(varnapi::kSelectorDescribeExport, 0, &request), varnapi::kResultOk);
   tovcore::Localizer::Get().LoadCatalogue({});
   EXPECT_EQ(varnhost::utf8(request.description.c_str()),
             "Wave unkomprimiert\n16 Bit Ganzzahl\nMehrere Datenbl\xC3\xB6"

@@ -13,6 +13,7 @@
 #include "TestFiles.h"
 #include "WavBuilder.h"
 #include "host/HostSampleCodec.h"
+#include "host/VarnValues.h"
 
 namespace varntest {
 
@@ -109,7 +110,7 @@ class ExportTest : public ModuleTest {
   };
   Started start(const std::filesystem::path& path) {
     varnhost::HostWriteStart request(path.u16string(), &format, &log, &sink);
-    const std::int32_t result = call(17, 0, &request);
+    const std::int32_t result = call(varnapi::kSelectorStartWriting, 0, &request);
     return {result, request.handle, request.sampleAccessFlags, utf8(request.formatDescription)};
   }
   // Starts and expects success.
@@ -125,7 +126,7 @@ class ExportTest : public ModuleTest {
     request.firstFrame = firstFrame;
     request.frameCount = frameCount;
     request.buffers = buffers;
-    return call(18, handle, &request);
+    return call(varnapi::kSelectorWriteSamples, handle, &request);
   }
   template <typename T>
   std::int32_t write(std::uint64_t handle, std::int64_t firstFrame, const std::vector<std::vector<T>>& channels) {
@@ -155,16 +156,16 @@ class ExportTest : public ModuleTest {
   std::int32_t finish(std::uint64_t handle, std::int32_t skipTrailingMetadata = 0) {
     varnhost::HostWriteFinish request(&format, &log, &sink);
     request.skipTrailingMetadata = skipTrailingMetadata;
-    return call(19, handle, &request);
+    return call(varnapi::kSelectorFinishWriting, handle, &request);
   }
 
   // The frame count the plug-in reports for a file it opens (selectors 5, 6, then 12); -1 when it refuses it.
   std::int64_t reopenedFrames(const std::filesystem::path& path) {
     varnhost::HostOpenFile open(path.u16string());
-    if (call(5, 0, &open) != 0) return -1;
+    if (call(varnapi::kSelectorOpenForReading, 0, &open) != varnapi::kResultOk) return -1;
     varnhost::HostFormat info;
-    const std::int32_t result = call(6, open.handle, &info);
-    call(12, open.handle, nullptr);
+    const std::int32_t result = call(varnapi::kSelectorGetFileInfo, open.handle, &info);
+    call(varnapi::kSelectorCloseHandle, open.handle, nullptr);
     return result == 0 ? info.duration : -1;
   }
 

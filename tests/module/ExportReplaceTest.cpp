@@ -19,13 +19,12 @@
 
 #include "ExportFixture.h"
 #include "SmallTmpfs.h"
+#include "host/VarnValues.h"
 
 namespace varntest {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kXmpType[] = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";
 
 using ExportReplace = ExportTest;
 
@@ -123,13 +122,13 @@ TEST_F(ExportReplace, AnExportThatDoesNotFinishLeavesTheOldFileAndNoTemporaryFil
        [this](const fs::path& path) {
          const std::uint64_t handle = started(path);
          ASSERT_EQ(write(handle, 0, kBlock), 0);
-         EXPECT_EQ(call(12, handle, nullptr), 0);
+         EXPECT_EQ(call(varnapi::kSelectorCloseHandle, handle, nullptr), varnapi::kResultOk);
        }},
       {"closed before any block",
-       [this](const fs::path& path) { EXPECT_EQ(call(12, started(path), nullptr), 0); }},
+       [this](const fs::path& path) { EXPECT_EQ(call(varnapi::kSelectorCloseHandle, started(path), nullptr), varnapi::kResultOk); }},
       {"at-start metadata that cannot be written",
        [this](const fs::path& path) {
-         varnhost::HostMetadataBlock broken{kXmpType, textBytes("abcd"), 0.1};
+         varnhost::HostMetadataBlock broken{varnapi::kXmpBlockType, textBytes("abcd"), 0.1};
          broken.reportedSize = 100;  // the host cannot serve what it announces
          format.blocks = {broken};
          EXPECT_EQ(start(path).result, -1);
@@ -137,7 +136,7 @@ TEST_F(ExportReplace, AnExportThatDoesNotFinishLeavesTheOldFileAndNoTemporaryFil
        }},
       {"trailing metadata that cannot be written",
        [this](const fs::path& path) {
-         varnhost::HostMetadataBlock broken{kXmpType, textBytes("abcd"), 0.9};
+         varnhost::HostMetadataBlock broken{varnapi::kXmpBlockType, textBytes("abcd"), 0.9};
          broken.reportedSize = 100;  // the host cannot serve what it announces
          format.blocks = {broken};
          const std::uint64_t handle = started(path);
@@ -176,7 +175,7 @@ TEST_F(ExportReplace, ADiskThatFillsLeavesTheOldFileAndKeepsAPartialNewOne) {
        [&, this](const fs::path& path) {
          const std::uint64_t handle = started(path);
          EXPECT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{large, large}), -1);
-         EXPECT_EQ(call(12, handle, nullptr), 0);
+         EXPECT_EQ(call(varnapi::kSelectorCloseHandle, handle, nullptr), varnapi::kResultOk);
          return 1;
        }},
       {"a block that does not fit, then finished all the same",

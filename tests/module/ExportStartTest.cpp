@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "ExportFixture.h"
+#include "host/VarnValues.h"
 
 namespace varntest {
 namespace {
-
-constexpr char kXmpType[] = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";
-constexpr char kPreservedType[] = "D3F80001-8DFA-4E93-B85C-B94A96522E45";
 
 class ExportStart : public ExportTest {
  protected:
@@ -29,7 +27,8 @@ class ExportStart : public ExportTest {
 };
 
 TEST_F(ExportStart, AsksTheHostInOrder) {
-  format.blocks = {{kXmpType, textBytes("<x/>"), 0.1}, {kPreservedType, concat({idBytes("LIST"), le32(1), {7}}), 0.9}};
+  format.blocks = {{varnapi::kXmpBlockType, textBytes("<x/>"), 0.1},
+                   {varnapi::kPreservedChunkBlockType, concat({idBytes("LIST"), le32(1), {7}}), 0.9}};
   const auto path = scratch.path("order.wav");
   const Started s = start(path);
   ASSERT_EQ(s.result, 0);
@@ -211,7 +210,8 @@ TEST_F(ExportStart, ReservesRoomForRF64WhenTheExportMayOutgrow4GiB) {
     format.settingsText = c.settings;
     format.duration = c.duration;
     format.blocks.clear();
-    if (c.blockSize > 0) format.blocks.push_back({kXmpType, Bytes(static_cast<std::size_t>(c.blockSize), 'x'), 0.9});
+    if (c.blockSize > 0)
+      format.blocks.push_back({varnapi::kXmpBlockType, Bytes(static_cast<std::size_t>(c.blockSize), 'x'), 0.9});
     const auto path = scratch.path("reserve.wav");
     ASSERT_EQ(finish(started(path), 1), 0);
     EXPECT_EQ(chunkIds(path), c.reserve ? (std::vector<std::string>{"JUNK", "fmt ", "data"})
@@ -331,7 +331,7 @@ TEST_F(ExportStart, ARateWhoseByteRateTheFormatChunkCannotHoldIsRefused) {
 }
 
 TEST_F(ExportStart, MetadataThatCannotBeWrittenFailsTheStartAndLeavesTheHeader) {
-  varnhost::HostMetadataBlock broken{kXmpType, textBytes("abcd"), 0.1};
+  varnhost::HostMetadataBlock broken{varnapi::kXmpBlockType, textBytes("abcd"), 0.1};
   broken.reportedSize = 100;  // the host cannot serve what it announces
   format.blocks = {broken};
   const auto path = scratch.path("broken.wav");
@@ -347,7 +347,7 @@ TEST_F(ExportStart, MetadataThatCannotBeWrittenFailsTheStartAndLeavesTheHeader) 
 
 TEST_F(ExportStart, ARequestWithoutAnAudioFormatIsABadArgument) {
   varnhost::HostWriteStart request(scratch.path("x.wav").u16string(), nullptr, &log, &sink);
-  EXPECT_EQ(call(17, 0, &request), -6);
+  EXPECT_EQ(call(varnapi::kSelectorStartWriting, 0, &request), varnapi::kResultBadArgument);
   EXPECT_EQ(request.handle, 0u);
 }
 

@@ -13,12 +13,11 @@
 
 #include "ExportFixture.h"
 #include "SmallTmpfs.h"
+#include "host/VarnValues.h"
 
 namespace varntest {
 namespace {
 
-constexpr char kXmpType[] = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";
-constexpr char kPreservedType[] = "D3F80001-8DFA-4E93-B85C-B94A96522E45";
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 using ExportWrite = ExportTest;
@@ -36,7 +35,7 @@ Bytes leBytes(const std::vector<T>& values) {
 }
 
 TEST_F(ExportWrite, AsksTheHostInOrder) {
-  format.blocks = {{kPreservedType, concat({idBytes("LIST"), le32(3), textBytes("abc")}), 0.9}};
+  format.blocks = {{varnapi::kPreservedChunkBlockType, concat({idBytes("LIST"), le32(3), textBytes("abc")}), 0.9}};
   const auto path = scratch.path("order.wav");
   const std::uint64_t handle = started(path);
   log.clear();
@@ -219,21 +218,22 @@ TEST_F(ExportWrite, TheSelectorsOfTheOtherKindRefuseAHandle) {
   const auto path = scratch.path("other.wav");
   const std::uint64_t writing = started(path);
   varnhost::HostFormat info;
-  EXPECT_EQ(call(6, writing, &info), -1);
+  EXPECT_EQ(call(varnapi::kSelectorGetFileInfo, writing, &info), varnapi::kResultFailed);
   Bytes stored(16, 0xEE);
   varnhost::HostReadSampleBytes readStored;
   readStored.byteCount = static_cast<std::int64_t>(stored.size());
   readStored.destination = stored.data();
-  EXPECT_EQ(call(8, writing, &readStored), -3);  // its access flags are 0
+  EXPECT_EQ(call(varnapi::kSelectorReadStoredSamples, writing, &readStored),
+            varnapi::kResultNotSupported);  // its access flags are 0
   std::vector<float> left(4, 9.0f), right(4, 9.0f);
   varnhost::HostReadSamples readConverted;
   readConverted.frameCount = 4;
   readConverted.buffers = {left.data(), right.data()};
-  EXPECT_EQ(call(7, writing, &readConverted), -1);
+  EXPECT_EQ(call(varnapi::kSelectorReadSamples, writing, &readConverted), varnapi::kResultFailed);
   varnhost::HostReadBlock readBlock;
   readBlock.length = 4;
   readBlock.destination = stored.data();
-  EXPECT_EQ(call(10, writing, &readBlock), -1);
+  EXPECT_EQ(call(varnapi::kSelectorReadMetadataBlock, writing, &readBlock), varnapi::kResultFailed);
   EXPECT_EQ(stored, Bytes(16, 0xEE));
   EXPECT_EQ(left, std::vector<float>(4, 9.0f));
   const std::vector<std::vector<std::int16_t>> block = {{1, 2}, {3, 4}};
@@ -241,9 +241,9 @@ TEST_F(ExportWrite, TheSelectorsOfTheOtherKindRefuseAHandle) {
   ASSERT_EQ(finish(writing), 0);
 
   varnhost::HostOpenFile open(path.u16string());
-  ASSERT_EQ(call(5, 0, &open), 0);
+  ASSERT_EQ(call(varnapi::kSelectorOpenForReading, 0, &open), varnapi::kResultOk);
   EXPECT_EQ(write(open.handle, 2, block), -6);
-  EXPECT_EQ(call(12, open.handle, nullptr), 0);
+  EXPECT_EQ(call(varnapi::kSelectorCloseHandle, open.handle, nullptr), varnapi::kResultOk);
   EXPECT_EQ(chunkPayload(path, "data"), (Bytes{1, 0, 3, 0, 2, 0, 4, 0}));
 }
 
@@ -258,7 +258,8 @@ TEST_F(ExportWrite, AFileWithoutChannelsIsRefusedAtStart) {
 }
 
 TEST_F(ExportWrite, TheSkipFlagIsTheLowByte) {
-  format.blocks = {{kXmpType, textBytes("<before/>"), 0.25}, {kXmpType, textBytes("<after/>"), 0.75}};
+  format.blocks = {{varnapi::kXmpBlockType, textBytes("<before/>"), 0.25},
+                   {varnapi::kXmpBlockType, textBytes("<after/>"), 0.75}};
   struct Case {
     std::int32_t flag;
     bool trailing;
@@ -279,7 +280,8 @@ TEST_F(ExportWrite, TheSkipFlagIsTheLowByte) {
 // Readers refuse a WAVE file without a data chunk; an export of no samples has an empty one, between the
 // metadata of both ends.
 TEST_F(ExportWrite, AFileWithoutSamplesFinishesWithAnEmptyDataChunk) {
-  format.blocks = {{kXmpType, textBytes("<a/>"), 0.25}, {kXmpType, textBytes("<b/>"), 0.75}};
+  format.blocks = {{varnapi::kXmpBlockType, textBytes("<a/>"), 0.25},
+                   {varnapi::kXmpBlockType, textBytes("<b/>"), 0.75}};
   const auto path = scratch.path("silent.wav");
   ASSERT_EQ(finish(started(path)), 0);
   EXPECT_TRUE(sink.messages.empty());
@@ -305,7 +307,7 @@ TEST_F(ExportWrite, SizesAreUnknownWhileWrittenAndTrueWhenTheHandleIsClosedInste
   EXPECT_EQ(idAt(meanwhile, 38), "data");
   EXPECT_EQ(u32At(meanwhile, 42), 0xFFFFFFFFu) << "data size";
   ASSERT_EQ(write(handle, 10000, std::vector<std::vector<std::int16_t>>{{0x0304}, {0x0506}}), 0);
-  EXPECT_EQ(call(12, handle, nullptr), 0);
+  EXPECT_EQ(call(varnapi::kSelectorCloseHandle, handle, nullptr), varnapi::kResultOk);
   Bytes data;
   for (std::size_t i = 0; i < 2 * samples.size(); ++i) data.insert(data.end(), {0x02, 0x01});
   data.insert(data.end(), {0x04, 0x03, 0x06, 0x05});
@@ -367,7 +369,7 @@ TEST_F(ExportWrite, AStreamFailureWhileWritingIsCode17) {
       EXPECT_EQ(finish(handle), -1);
       EXPECT_EQ(messages(), c.message);
     } else {
-      EXPECT_EQ(call(12, handle, nullptr), 0);
+      EXPECT_EQ(call(varnapi::kSelectorCloseHandle, handle, nullptr), varnapi::kResultOk);
       EXPECT_EQ(messages(), c.message);
     }
     const std::uint64_t length = std::filesystem::file_size(path);
@@ -438,8 +440,8 @@ std::vector<std::string> idsAfterTheData(const std::filesystem::path& path) {
 // the samples that reached it, and no chunk cut short.
 TEST_F(ExportWrite, OnADiskThatFillsTheSizesDescribeWhatReachedTheFile) {
   const Bytes ixml = concat({idBytes("iXML"), le32(99992), filled(99992, 'x')});
-  format.blocks = {{kPreservedType, ixml, 0.9},
-                   {kPreservedType, concat({idBytes("LIST"), le32(2), textBytes("ok")}), 0.9}};
+  format.blocks = {{varnapi::kPreservedChunkBlockType, ixml, 0.9},
+                   {varnapi::kPreservedChunkBlockType, concat({idBytes("LIST"), le32(2), textBytes("ok")}), 0.9}};
   const std::vector<std::int16_t> samples(10000, 0x0102);  // 40 000 bytes a block
   struct Case {
     const char* name;
@@ -515,8 +517,8 @@ TEST_F(ExportWrite, AChunkStillBeingWrittenReadsAsPadding) {
   };
   // clang-format off
   const std::vector<Case> cases = {
-      {"a preserved chunk", {kPreservedType, concat({idBytes("iXML"), le32(0), text}), 0.9}, 8, "iXML"},
-      {"an XMP packet", {kXmpType, text, 0.9}, 0, "_PMX"},
+      {"a preserved chunk", {varnapi::kPreservedChunkBlockType, concat({idBytes("iXML"), le32(0), text}), 0.9}, 8, "iXML"},
+      {"an XMP packet", {varnapi::kXmpBlockType, text, 0.9}, 0, "_PMX"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -533,17 +535,17 @@ TEST_F(ExportWrite, AChunkStillBeingWrittenReadsAsPadding) {
     host.copyAt = c.payloadAt + 2 * kMiB;
 
     varnhost::HostWriteStart request(host.file.u16string(), &host, &log, &sink);
-    ASSERT_EQ(call(17, 0, &request), 0) << messages();
+    ASSERT_EQ(call(varnapi::kSelectorStartWriting, 0, &request), varnapi::kResultOk) << messages();
     ASSERT_EQ(write(request.handle, 0, std::vector<std::vector<std::int16_t>>{{1, 2, 3}, {4, 5, 6}}), 0);
     varnhost::HostWriteFinish finishing(&host, &log, &sink);
-    ASSERT_EQ(call(19, request.handle, &finishing), 0) << messages();
+    ASSERT_EQ(call(varnapi::kSelectorFinishWriting, request.handle, &finishing), varnapi::kResultOk) << messages();
     EXPECT_EQ(chunkIds(host.file), (std::vector<std::string>{"fmt ", "data", c.id}));
 
     varnhost::HostOpenFile open(host.copy.u16string());
-    ASSERT_EQ(call(5, 0, &open), 0);
+    ASSERT_EQ(call(varnapi::kSelectorOpenForReading, 0, &open), varnapi::kResultOk);
     varnhost::HostFormat reopened;
-    EXPECT_EQ(call(6, open.handle, &reopened), 0);
-    call(12, open.handle, nullptr);
+    EXPECT_EQ(call(varnapi::kSelectorGetFileInfo, open.handle, &reopened), varnapi::kResultOk);
+    call(varnapi::kSelectorCloseHandle, open.handle, nullptr);
     EXPECT_EQ(reopened.duration, 3);
     EXPECT_TRUE(reopened.addedBlocks.empty())
         << reopened.addedBlocks.size() << " blocks, the first " << reopened.addedBlocks.front().type;
@@ -560,9 +562,9 @@ TEST_F(ExportWrite, AChunkStillBeingWrittenReadsAsPadding) {
 // A block the host gives that cannot become a chunk fails the finish, as it fails the start before the data;
 // the blocks after it are still written.
 TEST_F(ExportWrite, ATrailingChunkTooLargeToWriteFailsTheFinish) {
-  varnhost::HostMetadataBlock huge{kPreservedType, concat({idBytes("iXML"), le32(0)}), 0.9};
+  varnhost::HostMetadataBlock huge{varnapi::kPreservedChunkBlockType, concat({idBytes("iXML"), le32(0)}), 0.9};
   huge.reportedSize = (std::int64_t{5} << 30) + 8;
-  format.blocks = {huge, {kPreservedType, concat({idBytes("LIST"), le32(2), textBytes("ok")}), 0.9}};
+  format.blocks = {huge, {varnapi::kPreservedChunkBlockType, concat({idBytes("LIST"), le32(2), textBytes("ok")}), 0.9}};
   const auto path = scratch.path("huge.wav");
   const std::uint64_t handle = started(path);
   ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{{1}, {2}}), 0);

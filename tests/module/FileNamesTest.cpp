@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ExportFixture.h"
+#include "host/VarnValues.h"
 #include "tovcore/Text.h"
 
 namespace varntest {
@@ -40,7 +41,7 @@ TEST_F(FileNames, AnExportIsWrittenUnderExactlyTheBytesOfItsName) {
     const fs::path path = scratch.path(c.name);
     if (!c.neighbour.empty()) writeFile(scratch.path(c.neighbour), {'k', 'e', 'e', 'p'});
     varnhost::HostWriteStart request(hostText(path), &format, &log, &sink);
-    ASSERT_EQ(call(17, 0, &request), 0) << messages();
+    ASSERT_EQ(call(varnapi::kSelectorStartWriting, 0, &request), varnapi::kResultOk) << messages();
     ASSERT_EQ(write(request.handle, 0, std::vector<std::vector<std::int16_t>>{{1, 2}, {3, 4}}), 0);
     ASSERT_EQ(finish(request.handle), 0) << messages();
     ASSERT_TRUE(fs::is_regular_file(path));
@@ -56,11 +57,11 @@ TEST_F(FileNames, AFileWhoseNameIsNoUtf8Opens) {
   const fs::path path = scratch.path("r\xff.wav");
   WavBuilder().chunk("fmt ", fmtPayload(1, 1, 8000, 2, 16)).chunk("data", filled(10, 0)).write(path);
   varnhost::HostOpenFile open(hostText(path));
-  ASSERT_EQ(call(5, 0, &open), 0);
+  ASSERT_EQ(call(varnapi::kSelectorOpenForReading, 0, &open), varnapi::kResultOk);
   varnhost::HostFormat info;
-  EXPECT_EQ(call(6, open.handle, &info), 0);
+  EXPECT_EQ(call(varnapi::kSelectorGetFileInfo, open.handle, &info), varnapi::kResultOk);
   EXPECT_EQ(info.duration, 5);
-  EXPECT_EQ(call(12, open.handle, nullptr), 0);
+  EXPECT_EQ(call(varnapi::kSelectorCloseHandle, open.handle, nullptr), varnapi::kResultOk);
 }
 
 }  // namespace

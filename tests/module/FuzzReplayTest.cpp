@@ -11,6 +11,7 @@
 #include "ImportProbe.h"
 #include "ModuleFixture.h"
 #include "TestFiles.h"
+#include "host/VarnValues.h"
 
 namespace varntest {
 
@@ -63,7 +64,7 @@ TEST_P(FuzzReplay, AnswersEveryImportCallAsTheContractSays) {
   const std::vector<std::string> broken =
       probeImport([this](std::uint32_t s, std::uint64_t p, void* r) { return call(s, p, r); }, path.string());
   EXPECT_EQ(broken, std::vector<std::string>{});
-  call(2, 0, nullptr);
+  call(varnapi::kSelectorShutDown, 0, nullptr);
 }
 
 // The kept corpus in one test: hundreds of inputs, each a few hundred bytes, probed one after another.
@@ -78,7 +79,7 @@ TEST_F(FuzzCorpus, EveryKeptInputAnswersAsTheContractSays) {
         probeImport([this](std::uint32_t s, std::uint64_t p, void* r) { return call(s, p, r); }, file.string());
     EXPECT_EQ(broken, std::vector<std::string>{}) << file.filename();
   }
-  call(2, 0, nullptr);
+  call(varnapi::kSelectorShutDown, 0, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndFoundInputs, FuzzReplay, testing::ValuesIn(replayInputs()), inputName);

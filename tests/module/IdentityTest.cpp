@@ -30,38 +30,39 @@ const std::vector<int> kStopped{0, 0, 0};
 
 TEST_F(Identity, DescribesItselfInOrder) {
   varnhost::HostPlugInInfo info(&log);
-  EXPECT_EQ(call(0, 0, &info), 0);
+  EXPECT_EQ(call(varnapi::kSelectorDescribePlugIn, 0, &info), varnapi::kResultOk);
   EXPECT_EQ(log.calls, (Calls{
                            "request.setInterfaceVersion(1, 2)",
                            "request.setIdentity(60DF8553-00C8-4fd7-8A07-6F25E30AB79C, Cantrel Wave Varn plug-in)",
                            "request.addImportFormat(Wave PCM, 0, [wav,bwf], 0)",
                            "request.addExportFormat(Wave PCM, 0, [wav,bwf], 0)",
                        }));
-  EXPECT_EQ(call(2, 0, nullptr), 0);
+  EXPECT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk);
 }
 
 // A host that asks for the module's version on selector 0 gets it last, from the module's version resource; one
 // that passes 0 (every host built before the version) sees the calls above and nothing more.
 TEST_F(Identity, TellsItsVersionWhenAskedOnSelector0) {
   varnhost::HostPlugInInfo info(&log);
-  EXPECT_EQ(call(0, varnapi::kDescribeWithModuleVersion, varnapi::requestPointer<varnapi::PlugInInfoRequest>(&info)),
-            0);
+  EXPECT_EQ(call(varnapi::kSelectorDescribePlugIn, varnapi::kDescribeWithModuleVersion,
+                 varnapi::requestPointer<varnapi::PlugInInfoRequest>(&info)),
+            varnapi::kResultOk);
   ASSERT_EQ(log.calls.size(), 5u);
   EXPECT_EQ(log.calls.back(), "request.setModuleVersion(" VARNWAV_VERSION ")");
   EXPECT_EQ(info.moduleVersion, VARNWAV_VERSION);
-  EXPECT_EQ(call(2, 0, nullptr), 0);
+  EXPECT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk);
   // Any other parameter asks for nothing more.
   log.calls.clear();
-  EXPECT_EQ(call(0, 2, &info), 0);
+  EXPECT_EQ(call(varnapi::kSelectorDescribePlugIn, 2, &info), varnapi::kResultOk);
   EXPECT_EQ(log.calls.size(), 4u);
-  EXPECT_EQ(call(2, 0, nullptr), 0);
+  EXPECT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk);
 }
 
 TEST_F(Identity, StartUpMakesTheModuleObjectsAndShutdownReleasesThemAll) {
   EXPECT_EQ(moduleObjects(), kStopped);
   startModule();
   EXPECT_EQ(moduleObjects(), kStarted);
-  EXPECT_EQ(call(2, 0, nullptr), 0);
+  EXPECT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk);
   EXPECT_EQ(moduleObjects(), kStopped);
 }
 
@@ -87,21 +88,21 @@ TEST_F(Identity, StartUpsAreCountedAndTheLastShutdownReleases) {
   startModule();
   startModule();
   EXPECT_EQ(moduleObjects(), kStarted);
-  ASSERT_EQ(call(2, 0, nullptr), 0);
+  ASSERT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk);
   EXPECT_EQ(moduleObjects(), kStarted);
-  ASSERT_EQ(call(2, 0, nullptr), 0);
+  ASSERT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk);
   EXPECT_EQ(moduleObjects(), kStopped);
-  expectContractViolation([&] { call(2, 0, nullptr); });
+  expectContractViolation([&] { call(varnapi::kSelectorShutDown, 0, nullptr); });
 }
 
 TEST_F(Identity, ShutdownWithoutStartUpIsAContractViolation) {
-  expectContractViolation([&] { call(2, 0, nullptr); });
+  expectContractViolation([&] { call(varnapi::kSelectorShutDown, 0, nullptr); });
 }
 
 TEST_F(Identity, ShutdownTwiceIsAContractViolation) {
   startModule();
-  ASSERT_EQ(call(2, 0, nullptr), 0);
-  expectContractViolation([&] { call(2, 0, nullptr); });
+  ASSERT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk);
+  expectContractViolation([&] { call(varnapi::kSelectorShutDown, 0, nullptr); });
 }
 
 // Hosts start and stop the module from whatever thread loads a plug-in: each start-up is matched by one
@@ -120,8 +121,8 @@ TEST_F(Identity, StartUpAndShutdownFromSeveralThreadsAtOnce) {
       for (int round = 0; round < kRounds; ++round) {
         try {
           varnhost::HostPlugInInfo info;
-          if (call(0, 0, &info) != 0 || info.identifier.empty()) ++failures;
-          if (call(2, 0, nullptr) != 0) ++failures;
+          if (call(varnapi::kSelectorDescribePlugIn, 0, &info) != 0 || info.identifier.empty()) ++failures;
+          if (call(varnapi::kSelectorShutDown, 0, nullptr) != varnapi::kResultOk) ++failures;
         } catch (...) {
           ++failures;
         }
@@ -131,7 +132,8 @@ TEST_F(Identity, StartUpAndShutdownFromSeveralThreadsAtOnce) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(moduleObjects(), kStopped);
-  expectContractViolation([&] { call(2, 0, nullptr); });  // every start-up was matched: the module is stopped
+  expectContractViolation(
+      [&] { call(varnapi::kSelectorShutDown, 0, nullptr); });  // every start-up was matched: the module is stopped
 }
 
 TEST(ModuleExports, OnlyVarnInterface) {

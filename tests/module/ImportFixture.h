@@ -9,6 +9,7 @@
 #include "ModuleFixture.h"
 #include "TestFiles.h"
 #include "WavBuilder.h"
+#include "host/VarnValues.h"
 
 namespace varntest {
 
@@ -18,7 +19,8 @@ class ImportTest : public ModuleTest {
  protected:
   void SetUp() override { startModule(); }
   void TearDown() override {
-    for (std::uint64_t handle : handles_) EXPECT_EQ(call(12, handle, nullptr), 0);
+    for (std::uint64_t handle : handles_)
+      EXPECT_EQ(call(varnapi::kSelectorCloseHandle, handle, nullptr), varnapi::kResultOk);
     ModuleTest::TearDown();
   }
 
@@ -32,7 +34,7 @@ class ImportTest : public ModuleTest {
   std::uint64_t open(const std::string& path, varnhost::CallLog* callLog = nullptr) {
     varnhost::HostMessageSink sink(callLog);
     varnhost::HostOpenFile request(varnhost::utf16(path), callLog, &sink);
-    const std::int32_t result = call(5, 0, &request);
+    const std::int32_t result = call(varnapi::kSelectorOpenForReading, 0, &request);
     EXPECT_EQ(result, 0) << path;
     if (result != 0) return 0;
     handles_.push_back(request.handle);
@@ -46,7 +48,7 @@ class ImportTest : public ModuleTest {
     request.byteOffset = offset;
     request.byteCount = static_cast<std::int64_t>(out.size());
     request.destination = out.data();
-    return call(8, handle, &request);
+    return call(varnapi::kSelectorReadStoredSamples, handle, &request);
   }
 
   ScratchDir scratch;

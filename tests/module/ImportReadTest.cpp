@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ImportFixture.h"
+#include "host/VarnValues.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(ImportRead, StoredBytesReadAcrossDataChunks) {
     request.byteOffset = c.offset;
     request.byteCount = c.count;
     request.destination = c.destination ? out.data() : nullptr;
-    EXPECT_EQ(call(8, handle, &request), c.result);
+    EXPECT_EQ(call(varnapi::kSelectorReadStoredSamples, handle, &request), c.result);
     const auto from = kSampleData.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(c.offset, 1600));
     EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(c.written)),
               Bytes(from, from + static_cast<std::ptrdiff_t>(c.written)));
@@ -130,7 +131,7 @@ TEST_F(ImportRead, ATruncatedRecordingReadsTheFramesPresent) {
   const std::uint64_t handle =
       open(WavBuilder().chunk("fmt ", fmtPayload(1, 2, 44100, 4, 16)).chunkWithSize("data", 400000, present).bytes());
   varnhost::HostFormat format;
-  ASSERT_EQ(call(6, handle, &format), 0);
+  ASSERT_EQ(call(varnapi::kSelectorGetFileInfo, handle, &format), varnapi::kResultOk);
   EXPECT_EQ(format.duration, 10);
   Bytes out(40);
   EXPECT_EQ(readStored(handle, 0, out), 0);
@@ -182,7 +183,7 @@ TEST_F(ImportRead, AFileCutShortByAnotherProcessFailsTheReadsPastItsNewEnd) {
   samples.firstFrame = 0;
   samples.frameCount = 40;
   samples.buffers = {left.data(), right.data()};
-  EXPECT_EQ(call(7, converted, &samples), -1);
+  EXPECT_EQ(call(varnapi::kSelectorReadSamples, converted, &samples), varnapi::kResultFailed);
   EXPECT_EQ(log.calls, (Calls{"request.getFirstFrame()", "request.getFrameCount()", "request.getFrameCount()"}));
   EXPECT_EQ(left, std::vector<float>(40, kUntouchedFloat));
 
@@ -192,7 +193,7 @@ TEST_F(ImportRead, AFileCutShortByAnotherProcessFailsTheReadsPastItsNewEnd) {
   request.blockIndex = 0;
   request.length = 12;
   request.destination = block.data();
-  EXPECT_EQ(call(10, handle, &request), -1);
+  EXPECT_EQ(call(varnapi::kSelectorReadMetadataBlock, handle, &request), varnapi::kResultFailed);
   EXPECT_EQ(block, filled(12, kUntouched));
 }
 
@@ -208,11 +209,11 @@ TEST_F(ImportRead, AccessFlagsChooseTheSelector) {
   varnhost::HostReadSamples samples(&log);
   samples.frameCount = 4;
   samples.buffers = {left.data(), right.data()};
-  EXPECT_EQ(call(7, sixteen, &samples), -1);
+  EXPECT_EQ(call(varnapi::kSelectorReadSamples, sixteen, &samples), varnapi::kResultFailed);
   EXPECT_EQ(log.calls, (Calls{"request.getFirstFrame()", "request.getFrameCount()", "request.getFrameCount()"}));
   EXPECT_EQ(left, std::vector<float>(4, kUntouchedFloat));
   log.clear();
-  EXPECT_EQ(call(7, thirtyTwo, &samples), 0);
+  EXPECT_EQ(call(varnapi::kSelectorReadSamples, thirtyTwo, &samples), varnapi::kResultOk);
   EXPECT_EQ(log.calls, (Calls{"request.getFirstFrame()", "request.getFrameCount()", "request.getFrameCount()",
                               "request.getChannelBuffer(0)", "request.getChannelBuffer(1)"}));
 }
@@ -260,7 +261,7 @@ TEST_F(ImportRead, ConvertsEachTypeToFloat) {
     varnhost::HostReadSamples request;
     request.frameCount = 3;
     for (auto& channel : got) request.buffers.push_back(channel.data());
-    ASSERT_EQ(call(7, handle, &request), 0);
+    ASSERT_EQ(call(varnapi::kSelectorReadSamples, handle, &request), varnapi::kResultOk);
     for (std::size_t ch = 0; ch < c.channels.size(); ++ch) {
       std::vector<float> expected = c.channels[ch];
       expected.push_back(kUntouchedFloat);
@@ -320,7 +321,7 @@ TEST_F(ImportRead, FrameRangesAndHostileCounts) {
     for (std::size_t ch = 0; ch < c.buffers.size(); ++ch) {
       request.buffers.push_back(c.buffers[ch] ? buffers[ch].data() : nullptr);
     }
-    EXPECT_EQ(call(7, handle, &request), c.result);
+    EXPECT_EQ(call(varnapi::kSelectorReadSamples, handle, &request), c.result);
     for (std::size_t ch = 0; ch < 2; ++ch) {
       const bool given = ch < c.buffers.size() && c.buffers[ch];
       for (std::size_t i = 0; i < 9; ++i) {
@@ -339,7 +340,7 @@ TEST_F(ImportRead, FrameRangesAndHostileCounts) {
   GrowingFrameCount growing;
   growing.frameCount = 1;
   growing.buffers = {left.data(), right.data()};
-  EXPECT_EQ(call(7, handle, &growing), -1);
+  EXPECT_EQ(call(varnapi::kSelectorReadSamples, handle, &growing), varnapi::kResultFailed);
   EXPECT_EQ(left, std::vector<float>(16, kUntouchedFloat));
 }
 

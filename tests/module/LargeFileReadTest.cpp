@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ImportFixture.h"
+#include "host/VarnValues.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class LargeFileRead : public ImportTest {
  protected:
   Info info(std::uint64_t handle) {
     varnhost::HostFormat format;
-    EXPECT_EQ(call(6, handle, &format), 0);
+    EXPECT_EQ(call(varnapi::kSelectorGetFileInfo, handle, &format), varnapi::kResultOk);
     return {format.duration, varnhost::utf8(format.settingsText.c_str()), format.addedBlocks};
   }
 
@@ -39,7 +40,7 @@ class LargeFileRead : public ImportTest {
     request.firstFrame = first;
     request.frameCount = frames;
     request.buffers = {left.data(), right.data()};
-    return call(7, handle, &request);
+    return call(varnapi::kSelectorReadSamples, handle, &request);
   }
 
   std::filesystem::path sparse(const std::string& name, const Bytes& head, std::uint64_t length) {
@@ -139,7 +140,7 @@ TEST_F(LargeFileRead, RF64FileOverFourGiB) {
   varnhost::HostReadBlock block;
   block.length = 16;
   block.destination = xmp.data();
-  EXPECT_EQ(call(10, handle, &block), 0);
+  EXPECT_EQ(call(varnapi::kSelectorReadMetadataBlock, handle, &block), varnapi::kResultOk);
   EXPECT_EQ(xmp, packet);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ExportFixture.h"
+#include "host/VarnValues.h"
 
 namespace varntest {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(LargeFileWrite, AnAbandonedFileBeyond4GiBIsPromotedWithItsTrueSizes) {
   const std::uint64_t handle = started(path);
   const std::int64_t frames = static_cast<std::int64_t>(k4GiB / 2) + kBlockFrames;
   writeSilence(handle, 0, frames);
-  EXPECT_EQ(call(12, handle, nullptr), 0);
+  EXPECT_EQ(call(varnapi::kSelectorCloseHandle, handle, nullptr), varnapi::kResultOk);
 
   const std::uint64_t length = std::filesystem::file_size(path);
   const Bytes header = readBytesAt(path, 0, 48);
@@ -143,7 +144,7 @@ TEST_F(LargeFileWrite, AnAbandonedFileBeyond4GiBIsPromotedWithItsTrueSizes) {
 // data chunk's own size field defers to "ds64" like the RIFF size, as RF64 readers expect.
 TEST_F(LargeFileWrite, AFilePushedPast4GiBByItsMetadataKeepsTheDataSizeInDs64) {
   constexpr std::size_t kPacket = 32u << 20;  // zeros in blocks of 1 MiB: holes too
-  format.blocks = {{"0D2AE778-D75A-41EA-8B43-55E42F73BA5B", Bytes(kPacket, 0), 0.9}};
+  format.blocks = {{varnapi::kXmpBlockType, Bytes(kPacket, 0), 0.9}};
   const auto path = scratch.path("pushed.wav");
   const std::uint64_t handle = started(path);
   const std::int64_t frames = static_cast<std::int64_t>((k4GiB - kPacket / 2) / 2);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModuleFixture.h"
+#include "host/VarnValues.h"
 #include "tovcore/Error.h"
 #include "tovui/ResourceManager.h"
 #include "tovui/ScriptedPresenter.h"
@@ -72,7 +73,7 @@ class SettingsDialog : public ModuleTest {
   void SetUp() override { startModule(); }
   void TearDown() override {
     tovui::SetResourceOverride("XML", "FORMATOPTIONS", std::nullopt);
-    EXPECT_EQ(call(2, 0, nullptr), 0);
+    EXPECT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk);
     // Every node and the dialog are released, on the refusal paths too.
     EXPECT_EQ(tovui::RefCounted::LiveCount(), 0);
   }
@@ -84,7 +85,7 @@ class SettingsDialog : public ModuleTest {
     varnhost::HostSettingsDialog request(&format, &log);
     request.parentWindow = &parentWindow;
     const tovui::ui::ScopedDialogPresenter shown(&user);
-    const std::int32_t result = call(15, 0, &request);
+    const std::int32_t result = call(varnapi::kSelectorEditSettings, 0, &request);
     return {result, request.cancelled, varnhost::utf8(format.settingsText.c_str())};
   }
 
@@ -341,7 +342,7 @@ TEST_F(SettingsDialogBeforeStartUp, IsAContractViolation) {
   ScriptedPresenter user;
   const tovui::ui::ScopedDialogPresenter shown(&user);
   try {
-    call(15, 0, &request);
+    call(varnapi::kSelectorEditSettings, 0, &request);
     ADD_FAILURE() << "no contract violation";
   } catch (const tovcore::Error& e) {
     EXPECT_EQ(e.keyString(),

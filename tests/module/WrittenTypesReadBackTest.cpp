@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExportFixture.h"
+#include "host/VarnValues.h"
 
 namespace varntest {
 namespace {
@@ -97,10 +98,10 @@ TEST_F(WrittenTypesReadBack, EveryTypeReadsBackAsWritten) {
       ASSERT_EQ(finish(writing), 0) << messages();
 
       varnhost::HostOpenFile open(path.u16string());
-      ASSERT_EQ(call(5, 0, &open), 0);
+      ASSERT_EQ(call(varnapi::kSelectorOpenForReading, 0, &open), varnapi::kResultOk);
       EXPECT_EQ(open.sampleAccessFlags, type.converted ? 0u : kAccessStored);
       varnhost::HostFormat info;
-      ASSERT_EQ(call(6, open.handle, &info), 0);
+      ASSERT_EQ(call(varnapi::kSelectorGetFileInfo, open.handle, &info), varnapi::kResultOk);
       EXPECT_EQ(info.channelCount, static_cast<std::int64_t>(channels));
       EXPECT_EQ(info.duration, kFrames);
       EXPECT_EQ(utf8(info.settingsText),
@@ -111,7 +112,7 @@ TEST_F(WrittenTypesReadBack, EveryTypeReadsBackAsWritten) {
         varnhost::HostReadSamples read;
         read.frameCount = kFrames;
         for (auto& channel : got) read.buffers.push_back(channel.data());
-        ASSERT_EQ(call(7, open.handle, &read), 0);
+        ASSERT_EQ(call(varnapi::kSelectorReadSamples, open.handle, &read), varnapi::kResultOk);
         EXPECT_EQ(got, floats);
       } else {
         Bytes interleaved;
@@ -125,10 +126,10 @@ TEST_F(WrittenTypesReadBack, EveryTypeReadsBackAsWritten) {
         varnhost::HostReadSampleBytes read;
         read.byteCount = static_cast<std::int64_t>(got.size());
         read.destination = got.data();
-        ASSERT_EQ(call(8, open.handle, &read), 0);
+        ASSERT_EQ(call(varnapi::kSelectorReadStoredSamples, open.handle, &read), varnapi::kResultOk);
         EXPECT_EQ(got, interleaved);
       }
-      EXPECT_EQ(call(12, open.handle, nullptr), 0);
+      EXPECT_EQ(call(varnapi::kSelectorCloseHandle, open.handle, nullptr), varnapi::kResultOk);
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "host/HostObjects.h"
 #include "host/PluginModule.h"
+#include "host/VarnValues.h"
 #include "tovui/ResourceManager.h"
 
 namespace varntest {
@@ -21,7 +22,7 @@ class ModuleTest : public ::testing::Test {
   // Selector 0 with a throwaway info request.
   void startModule() {
     varnhost::HostPlugInInfo info;
-    ASSERT_EQ(call(0, 0, &info), 0);
+    ASSERT_EQ(call(varnapi::kSelectorDescribePlugIn, 0, &info), varnapi::kResultOk);
   }
 
   // A test that started the module and did not stop it gets it stopped here, once for every start-up left
@@ -29,7 +30,7 @@ class ModuleTest : public ::testing::Test {
   void TearDown() override {
     for (int left = 64; left > 0 && tovui::OS_ResourceManager::LiveCount() > 0; --left) {
       try {
-        call(2, 0, nullptr);
+        call(varnapi::kSelectorShutDown, 0, nullptr);
       } catch (...) {
         break;
       }

@@ -13,6 +13,7 @@
 #include "TestFiles.h"
 #include "WavBuilder.h"
 #include "convert/SampleScale.h"
+#include "host/VarnValues.h"
 #include "settings/VarnWavPrivateSettings.h"
 #include "tovcore/Text.h"
 #include "tovui/ScriptedPresenter.h"
@@ -222,7 +223,7 @@ TEST_F(SampleTypesDialog, ListsExactlyTheOfferedRowsInTheirOrder) {
     tovui::ui::ScriptedPresenter user;
     {
       const tovui::ui::ScopedDialogPresenter shown(&user);
-      ASSERT_EQ(call(15, 0, &request), 0);
+      ASSERT_EQ(call(varnapi::kSelectorEditSettings, 0, &request), varnapi::kResultOk);
     }
     ASSERT_EQ(user.shown.size(), 1u);
     const tovui::ui::PopupSnapshot& popup = user.shown[0].Popup("SampleTypePopupID");
@@ -235,7 +236,7 @@ TEST_F(SampleTypesDialog, ListsExactlyTheOfferedRowsInTheirOrder) {
     }
     EXPECT_EQ(popup.enabled, selectable);
   }
-  EXPECT_EQ(call(2, 0, nullptr), 0);
+  EXPECT_EQ(call(varnapi::kSelectorShutDown, 0, nullptr), varnapi::kResultOk);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/VarnValues.h"
 #include "tests/module/ExportFixture.h"
 
 namespace varntest {
@@ -49,16 +50,16 @@ class WindowsExportFiles : public WindowsExport {
   // A whole export of kBlock to the path, given to the plug-in as this UTF-16 text.
   std::int32_t exportTo(const std::u16string& path) {
     varnhost::HostWriteStart request(path, &format, &log, &sink);
-    if (const std::int32_t result = call(17, 0, &request); result != 0) return result;
+    if (const std::int32_t result = call(varnapi::kSelectorStartWriting, 0, &request); result != 0) return result;
     EXPECT_EQ(write(request.handle, 0, kBlock), 0);
     return finish(request.handle);
   }
   std::int64_t framesOf(const std::u16string& path) {
     varnhost::HostOpenFile open(path);
-    if (call(5, 0, &open) != 0) return -1;
+    if (call(varnapi::kSelectorOpenForReading, 0, &open) != varnapi::kResultOk) return -1;
     varnhost::HostFormat info;
-    const std::int32_t result = call(6, open.handle, &info);
-    call(12, open.handle, nullptr);
+    const std::int32_t result = call(varnapi::kSelectorGetFileInfo, open.handle, &info);
+    call(varnapi::kSelectorCloseHandle, open.handle, nullptr);
     return result == 0 ? info.duration : -1;
   }
 };
@@ -118,7 +119,7 @@ TEST_F(WindowsExportFiles, AFileAReaderHoldsOpenIsReplacedAndTheReaderKeepsTheOl
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   varnhost::HostOpenFile open(path.u16string());
-  ASSERT_EQ(call(5, 0, &open), 0);
+  ASSERT_EQ(call(varnapi::kSelectorOpenForReading, 0, &open), varnapi::kResultOk);
 
   ASSERT_EQ(exportTo(path.u16string()), 0) << messages();
   const Bytes exported = readFile(path);
@@ -130,7 +131,7 @@ TEST_F(WindowsExportFiles, AFileAReaderHoldsOpenIsReplacedAndTheReaderKeepsTheOl
   ASSERT_TRUE(::ReadFile(reader, old.data(), static_cast<DWORD>(old.size()), &got, nullptr));
   EXPECT_EQ(old, kOldContent) << "the reader still reads the file it opened";
   ::CloseHandle(reader);
-  EXPECT_EQ(call(12, open.handle, nullptr), 0);
+  EXPECT_EQ(call(varnapi::kSelectorCloseHandle, open.handle, nullptr), varnapi::kResultOk);
   // The old file may keep a name while a reader holds it; once they are closed only the new file is there.
   EXPECT_EQ(namesIn(scratch.dir()), std::set<std::wstring>{L"held.wav"});
 }
@@ -152,7 +153,7 @@ TEST_F(WindowsExportFiles, AReadOnlyFileIsRefusedAtStartAndLeftAsItIs) {
   writeFile(path, kOldContent);
   ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
   varnhost::HostWriteStart request(path.u16string(), &format, &log, &sink);
-  EXPECT_EQ(call(17, 0, &request), -1);
+  EXPECT_EQ(call(varnapi::kSelectorStartWriting, 0, &request), varnapi::kResultFailed);
   EXPECT_NE(messages().find("The file is read-only: it was left as it is."), std::string::npos) << messages();
   EXPECT_EQ(readFile(path), kOldContent);
   EXPECT_EQ(namesIn(scratch.dir()), std::set<std::wstring>{L"kept.wav"});
@@ -183,7 +184,7 @@ TEST_F(WindowsExportFiles, DeviceNamesFoldersAndNamesWindowsChangesAreRefusedWit
     SCOPED_TRACE(utf8(path));
     sink.messages.clear();
     varnhost::HostWriteStart request(path, &format, &log, &sink);
-    EXPECT_EQ(call(17, 0, &request), -1);
+    EXPECT_EQ(call(varnapi::kSelectorStartWriting, 0, &request), varnapi::kResultFailed);
     EXPECT_EQ(request.handle, 0u);
     EXPECT_EQ(messages().rfind("Error 16 creating file ", 0), 0u) << messages();
     EXPECT_EQ(namesIn(scratch.dir()), before);
@@ -195,7 +196,7 @@ TEST_F(WindowsExportFiles, OpeningADeviceForImportIsRefusedAtOnce) {
   for (const std::u16string path : {u"CON", u"CONIN$", u"NUL", u"\\\\.\\COM1", u"\\\\.\\NUL"}) {
     SCOPED_TRACE(utf8(path));
     varnhost::HostOpenFile open(path, &log, &sink);
-    EXPECT_EQ(call(5, 0, &open), -1);
+    EXPECT_EQ(call(varnapi::kSelectorOpenForReading, 0, &open), varnapi::kResultFailed);
     EXPECT_EQ(open.handle, 0u);
   }
 }

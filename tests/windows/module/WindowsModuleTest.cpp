@@ -13,6 +13,7 @@
 #include "TestFiles.h"
 #include "WavBuilder.h"
 #include "host/HostSession.h"
+#include "host/VarnValues.h"
 #include "tovui/Supplier.h"
 
 namespace varntest {
@@ -98,7 +99,7 @@ TEST(WindowsModuleLoad, UnloadingReleasesADrawingSupplierStillHeld) {
   {
     const varnhost::PluginModule loaded(VARNWAV_MODULE_PATH);
     varnhost::HostPlugInInfo info;
-    ASSERT_EQ(loaded.call(0, 0, &info), 0);
+    ASSERT_EQ(loaded.call(varnapi::kSelectorDescribePlugIn, 0, &info), 0);
     EXPECT_EQ(tovui::scriber::SupplierInterface::LiveCount(), 1) << "selector 0 makes the supplier";
     // No selector 2: the module is unloaded started.
   }
