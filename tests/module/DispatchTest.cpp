@@ -29,15 +29,34 @@ TEST_F(Dispatch, AMissingRequestOrHandleIsRefusedBeforeAnyCall) {
     std::uint64_t parameter;
     std::int32_t expected;
   };
+  using namespace varnapi;  // the table names selectors and results as the host does
   // clang-format off
   const Case cases[] = {
-      {0, false, 0, -6},  {3, false, 0, -6},   {4, false, 0, -6},  {5, false, 0, -6},  {6, false, kSomeHandle, -6},
-      {6, true, 0, -6},   {7, false, kSomeHandle, -6}, {7, true, 0, -6}, {8, true, 0, -6}, {8, false, kSomeHandle, -6},
-      {9, true, 0, -6},   {9, false, kSomeHandle, -6}, {10, true, 0, -6}, {10, false, kSomeHandle, -6},
-      {11, true, 0, -6},  {12, true, 0, -6},  {13, false, 0, -6}, {14, false, 0, -6}, {15, false, 0, -6},
-      {17, false, 0, -6}, {18, true, 0, -6},  {18, false, kSomeHandle, -6},
+      {kSelectorDescribePlugIn, false, 0, kResultBadArgument},
+      {kSelector3, false, 0, kResultBadArgument},
+      {kSelector4, false, 0, kResultBadArgument},
+      {kSelectorOpenForReading, false, 0, kResultBadArgument},
+      {kSelectorGetFileInfo, false, kSomeHandle, kResultBadArgument},
+      {kSelectorGetFileInfo, true, 0, kResultBadArgument},
+      {kSelectorReadSamples, false, kSomeHandle, kResultBadArgument},
+      {kSelectorReadSamples, true, 0, kResultBadArgument},
+      {kSelectorReadStoredSamples, true, 0, kResultBadArgument},
+      {kSelectorReadStoredSamples, false, kSomeHandle, kResultBadArgument},
+      {kSelector9, true, 0, kResultBadArgument},
+      {kSelector9, false, kSomeHandle, kResultBadArgument},
+      {kSelectorReadMetadataBlock, true, 0, kResultBadArgument},
+      {kSelectorReadMetadataBlock, false, kSomeHandle, kResultBadArgument},
+      {kSelector11, true, 0, kResultBadArgument},
+      {kSelectorCloseHandle, true, 0, kResultBadArgument},
+      {kSelectorGetDefaultFormat, false, 0, kResultBadArgument},
+      {kSelectorDescribeExport, false, 0, kResultBadArgument},
+      {kSelectorEditSettings, false, 0, kResultBadArgument},
+      {kSelectorStartWriting, false, 0, kResultBadArgument},
+      {kSelectorWriteSamples, true, 0, kResultBadArgument},
+      {kSelectorWriteSamples, false, kSomeHandle, kResultBadArgument},
       // Finishing refuses with a failure, not a bad argument.
-      {19, true, 0, -1},  {19, false, kSomeHandle, -1},
+      {kSelectorFinishWriting, true, 0, kResultFailed},
+      {kSelectorFinishWriting, false, kSomeHandle, kResultFailed},
   };
   // clang-format on
   for (const Case& c : cases) {
