@@ -175,6 +175,13 @@ bool processIsGone(std::uint32_t process) {
   return ended;
 }
 
+// Wine's ReplaceFileW makes its own temporary name in a buffer of MAX_PATH characters and overruns it for a
+// path of that length or longer, corrupting the caller's stack; there the replacement takes MoveFileExW's route.
+bool replaceFileIsSafeFor(const std::wstring& path) {
+  static const bool underWine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return !underWine || path.size() < MAX_PATH;
+}
+
 }  // namespace
 
 struct WriteDestination::Native {
@@ -333,8 +340,8 @@ WaveResult<> WriteDestination::Native::replace(std::vector<NotCarried>& notCarri
     return destinationError(kWaveWriteFailed, DestinationProblem::kChanged);
   }
   replaced.reset();
-  if (::ReplaceFileW(replacedPath.c_str(), writtenPath.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                     nullptr)) {
+  if (replaceFileIsSafeFor(replacedPath) && ::ReplaceFileW(replacedPath.c_str(), writtenPath.c_str(), nullptr,
+                                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     temporaryName.clear();
     return {};
   }
