@@ -100,13 +100,21 @@ TEST_F(WindowsExportFiles, PathsBeyondMaxPathAreWrittenAndReadThroughTheLongForm
   fs::path deep = scratch.dir();
   while (deep.wstring().size() < 300) deep /= std::wstring(40, L'd');
   ASSERT_TRUE(fs::create_directories(L"\\\\?\\" + fs::absolute(deep).wstring()));
-  const std::u16string path = deep.u16string() + u"\\long.wav";
-  ASSERT_GT(path.size(), static_cast<std::size_t>(MAX_PATH));
-  ASSERT_EQ(exportTo(path), 0) << messages();
-  EXPECT_EQ(framesOf(path), 2);
-  // Over the file, again: the replacement's temporary name is as long.
-  ASSERT_EQ(exportTo(path), 0) << messages();
-  EXPECT_EQ(systemNamesIn(L"\\\\?\\" + fs::absolute(deep).wstring()), std::set<std::u16string>{u"long.wav"});
+  // Names of every length across one folder name's span, so that where MAX_PATH falls in the path does not
+  // depend on the length of the scratch folder.
+  std::set<std::u16string> names;
+  for (std::size_t extra = 0; extra <= 41; ++extra) {
+    const std::u16string name = std::u16string(extra, u'x') + u"long.wav";
+    const std::u16string path = deep.u16string() + u"\\" + name;
+    ASSERT_GT(path.size(), static_cast<std::size_t>(MAX_PATH));
+    ASSERT_EQ(exportTo(path), 0) << messages();
+    EXPECT_EQ(framesOf(path), 2);
+    // Over the file, again: the replacement's temporary name is as long.
+    ASSERT_EQ(exportTo(path), 0) << messages();
+    EXPECT_EQ(framesOf(path), 2);
+    names.insert(name);
+  }
+  EXPECT_EQ(systemNamesIn(L"\\\\?\\" + fs::absolute(deep).wstring()), names);
 }
 
 TEST_F(WindowsExportFiles, AFileAReaderHoldsOpenIsReplacedAndTheReaderKeepsTheOldBytes) {
