@@ -20,9 +20,9 @@ DEB_PACKAGES += acl xfsprogs
 # An open racing a file renamed over its path: strace's fault injection holds the open.
 DEB_PACKAGES += strace
 # The Windows build: the cross compiler, windres, and Wine to run its tests.
-WINDOWS_DEB_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 wine
+WINDOWS_DEB_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 wine libz-mingw-w64-dev
 
-.PHONY: all deps build test asan asan-test fuzz windows windows-check windows-package demo check bench install package format format-check clean
+.PHONY: all deps build test asan asan-test fuzz windows windows-deps windows-check windows-package demo check bench install package format format-check clean
 
 all: build
 
@@ -32,12 +32,12 @@ deps:
 	elif [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null; then \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	else echo "deps: missing packages; as root run:"; echo "  apt-get install -y $$missing"; exit 1; fi
-	@# The Windows build compiles pugixml from its Debian source package: apt-get source needs a deb-src entry.
+	@# The Windows build compiles libraries from their Debian source packages: apt-get source needs a deb-src entry.
 	@if ! apt-cache showsrc pugixml 2>/dev/null | grep -q '^Package:'; then \
 	  if [ "$$(id -u)" = 0 ] && [ -f /etc/apt/sources.list.d/debian.sources ]; then \
 	    sed 's/^Types: deb$$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
 	      > /etc/apt/sources.list.d/varnwav-deb-src.sources && apt-get update -qq; \
-	  else echo "deps: add a deb-src entry for Debian's archive (apt-get source pugixml needs one)"; exit 1; fi; fi
+	  else echo "deps: add a deb-src entry for Debian's archive (apt-get source needs one)"; exit 1; fi; fi
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -67,20 +67,17 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@if [ -x tests/fuzz/run-fuzzer ]; then FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_LARGE_SECONDS=$(FUZZ_LARGE_SECONDS) tests/fuzz/run-fuzzer $(FUZZ_BUILD); fi
 
-# Windows: a cross build with mingw-w64 into $(WINDOWS_BUILD)/bin (cmake/mingw-w64-x86_64.cmake), with pugixml
-# compiled from the Debian source of the version installed for Linux.
-PUGIXML_SOURCE = $(WINDOWS_BUILD)/deps/pugixml
+# Windows: a cross build with mingw-w64 into $(WINDOWS_BUILD)/bin (cmake/mingw-w64-x86_64.cmake), over the
+# libraries that Debian ships for Linux only, built for mingw from the Debian sources of the versions installed
+# for Linux (cmake/windows-deps.sh; a library already built is not built again).
+windows-deps:
+	cmake/windows-deps.sh $(WINDOWS_BUILD)/deps $(JOBS)
 
-$(PUGIXML_SOURCE)/src/pugixml.cpp:
-	rm -rf $(WINDOWS_BUILD)/deps && mkdir -p $(WINDOWS_BUILD)/deps
-	cd $(WINDOWS_BUILD)/deps && apt-get source -qq pugixml=$$(dpkg-query -W -f='$${Version}' libpugixml-dev) && \
-	  mv $$(find . -maxdepth 1 -type d -name 'pugixml-*') pugixml
-
-$(WINDOWS_BUILD)/build.ninja: | $(PUGIXML_SOURCE)/src/pugixml.cpp
+$(WINDOWS_BUILD)/build.ninja: | windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNWAV_PUGIXML_SOURCE_DIR=$(abspath $(PUGIXML_SOURCE))
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-windows: $(WINDOWS_BUILD)/build.ninja
+windows: windows-deps $(WINDOWS_BUILD)/build.ninja
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # The zip for a Windows host, $(WINDOWS_BUILD)/packages/varnwav-VERSION-win64.zip: every Windows build writes it.

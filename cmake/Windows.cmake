@@ -13,17 +13,7 @@ enable_language(RC)  # the module's resources
 # Unicode Win32 calls (the W forms), no min/max macros, Windows 7 and later (ReplaceFileW, SetFileInformation).
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 
-# pugixml has no mingw package: its Debian source package is built here (`make windows` fetches it).
-function(varn_windows_pugixml)
-  if(NOT VARNWAV_PUGIXML_SOURCE_DIR OR NOT EXISTS ${VARNWAV_PUGIXML_SOURCE_DIR}/src/pugixml.cpp)
-    message(FATAL_ERROR "VARNWAV_PUGIXML_SOURCE_DIR must name the unpacked Debian source of pugixml "
-                        "(make windows fetches it with apt-get source)")
-  endif()
-  add_library(pugixml_static STATIC ${VARNWAV_PUGIXML_SOURCE_DIR}/src/pugixml.cpp)
-  target_include_directories(pugixml_static SYSTEM PUBLIC ${VARNWAV_PUGIXML_SOURCE_DIR}/src)
-  add_library(pugixml::pugixml ALIAS pugixml_static)
-endfunction()
-varn_windows_pugixml()
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsDeps.cmake)  # pugixml, libebur128, cairo, ...
 
 # Test programs run under Wine, in a prefix of this build's own (made on first use), quiet unless asked.
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/wine-run CONTENT [=[#!/bin/sh

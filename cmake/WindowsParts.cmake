@@ -109,6 +109,22 @@ varn_test_files(_module_tests module CrossPlatform DefaultFormat Dispatch Export
 varn_windows_test_suite(windows_module_tests FILES ${_module_tests} LIBS tovui krui version
   FILTER "-ModuleExports.OnlyVarnInterface:ImportRead.AFileCutShortByAnotherProcessFailsTheReadsPastItsNewEnd")
 
+# The libraries varnhost links, as cmake/windows-deps.sh built them for Windows, each on what varnhost asks of it.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+file(GLOB _library_tests CONFIGURE_DEPENDS ${_tests}/windows/libraries/*.cpp)
+varn_windows_test_suite(windows_library_tests FILES ${_library_tests}
+  LIBS PkgConfig::EBUR128 CLI11::CLI11 nlohmann_json::nlohmann_json)
+
+# A binary that needs a DLL of neither Windows nor the build would not start on a clean Windows machine.
+find_program(VARNWAV_OBJDUMP ${VARNWAV_MINGW_TRIPLE}-objdump REQUIRED)
+find_path(VARNWAV_SYSTEM_DLL_DIR kernel32.dll PATHS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_test(NAME windows_binaries.ImportOnlyWindowsOwnDllsAndTheBuildsOwn
+  COMMAND ${_tests}/windows/check-imports ${VARNWAV_OBJDUMP} ${VARNWAV_SYSTEM_DLL_DIR} ${PROJECT_BINARY_DIR}/bin)
+
 # The zip holds what a Windows host needs and nothing else; its module is the one the suites test.
 add_test(NAME windows_package.HoldsTheModuleItsLibrariesTheHostApiAndTheDocuments
   COMMAND sh -c "echo \"<$(${CMAKE_COMMAND} -E tar tf '${VARNWAV_WINDOWS_PACKAGE}' | LC_ALL=C sort | tr '\\n' ' ')>\"")
