@@ -112,11 +112,12 @@ varn_windows_test_suite(windows_module_tests FILES ${_module_tests} LIBS tovui k
 # The libraries varnhost links, as cmake/windows-deps.sh built them for Windows, each on what varnhost asks of it.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 file(GLOB _library_tests CONFIGURE_DEPENDS ${_tests}/windows/libraries/*.cpp)
 varn_windows_test_suite(windows_library_tests FILES ${_library_tests}
-  LIBS PkgConfig::EBUR128 CLI11::CLI11 nlohmann_json::nlohmann_json)
+  LIBS PkgConfig::EBUR128 PkgConfig::CAIRO CLI11::CLI11 nlohmann_json::nlohmann_json)
 
 # A binary that needs a DLL of neither Windows nor the build would not start on a clean Windows machine.
 find_program(VARNWAV_OBJDUMP ${VARNWAV_MINGW_TRIPLE}-objdump REQUIRED)

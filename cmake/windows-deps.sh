@@ -92,6 +92,42 @@ cmake_static() {
 build_ebur128() { cmake_static -DENABLE_TESTS=OFF; }
 build_pugixml() { cmake_static -DPUGIXML_BUILD_TESTS=OFF; }
 
+# zlib is Debian's own mingw package (libz-mingw-w64-dev); its static archive, not its import library.
+build_png() {
+  cmake_static -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_FILES=OFF \
+    -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$triple/include"
+}
+
+# configure OPTIONS...: an autotools build for mingw-w64 over the prefix's libraries and mingw's own.
+configure_static() {
+  "$src/configure" --host="$triple" --prefix="$prefix" --enable-static --disable-shared \
+    CC="$triple-gcc-posix" PKG_CONFIG=pkg-config "$@"
+}
+
+# The library and its pkg-config files only: no tests, tools or documents, no backend but images, PNG, SVG and
+# Win32 (whose fonts replace fontconfig's). Debian's patches touch configure.ac and Makefile.am (for what is
+# not built here), so the generated files are made newer than them: autotools are not needed.
+build_cairo() {
+  find "$src" \( -name Makefile.in -o -name configure -o -name aclocal.m4 -o -name config.h.in \) -exec touch {} +
+  configure_static --disable-dependency-tracking --disable-gtk-doc --disable-valgrind \
+    --enable-png --enable-svg --enable-win32 --enable-win32-font \
+    --disable-xlib --disable-xlib-xrender --disable-xcb --disable-xlib-xcb --disable-xcb-shm --disable-qt \
+    --disable-quartz --disable-gl --disable-glesv2 --disable-glesv3 --disable-cogl --disable-directfb --disable-vg \
+    --disable-egl --disable-glx --disable-wgl --disable-script --disable-ft --disable-fc --disable-ps --disable-pdf \
+    --disable-test-surfaces --disable-tee --disable-xml --disable-gobject --disable-trace --disable-interpreter \
+    --disable-symbol-lookup CPPFLAGS=-DCAIRO_WIN32_STATIC_BUILD
+  make -C src -j "$jobs" install
+  # cairo 1.16 leaves the Win32 backend's system libraries out of its pkg-config file, and the checks of the
+  # string calls it fortifies (_FORTIFY_SOURCE), which mingw keeps in libssp.
+  sed -i 's/^Libs.private:.*/& -lgdi32 -lmsimg32 -lssp/' "$prefix/lib/pkgconfig/cairo.pc"
+}
+
+build_pixman() {
+  configure_static --disable-openmp --disable-gtk --disable-libpng
+  make -C pixman -j "$jobs" install
+  make install-pkgconfigDATA
+}
+
 # Header-only libraries: their Debian headers and CMake package files, through links, so that the cross
 # compiler's search path never holds /usr/include.
 link_headers() {
@@ -99,6 +135,24 @@ link_headers() {
   for dir in CLI11 nlohmann_json; do ln -sfn "/usr/share/cmake/$dir" "$prefix/share/cmake/$dir"; done
 }
 
-build pugixml libpugixml-dev
-build ebur128 libebur128-dev
+# Libraries that need none of the others build side by side (their configure scripts run on one core).
+together() {
+  pids=
+  for job in "$@"; do
+    $job &
+    pids="$pids $!"
+  done
+  failed=0
+  for pid in $pids; do wait "$pid" || failed=1; done
+  [ "$failed" = 0 ] || exit 1
+}
+
+export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:/usr/$triple/lib/pkgconfig" PKG_CONFIG_PATH=
+together "build pugixml libpugixml-dev" "build ebur128 libebur128-dev" "build png libpng-dev" \
+  "build pixman libpixman-1-dev"
+build cairo libcairo2-dev
 link_headers
+
+# What the prefix holds, and since when: a change makes the Windows build ask pkg-config afresh.
+for stamp in "$deps"/stamps/*; do echo "$(basename "$stamp") $(stat -c %Y "$stamp")"; done >"$prefix/built.new"
+if cmp -s "$prefix/built.new" "$prefix/built"; then rm "$prefix/built.new"; else mv "$prefix/built.new" "$prefix/built"; fi

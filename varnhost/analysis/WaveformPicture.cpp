@@ -2,7 +2,9 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#ifdef CAIRO_HAS_FC_FONT  // Linux's fonts; on Windows cairo has its own
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -164,7 +166,9 @@ std::vector<unsigned char> drawWaveform(const PeakColumns& columns, const Wavefo
   // cairo keeps the fonts it looked up, and fontconfig its configuration, for the process's life; one picture
   // is drawn a run, so they go now, and a leak checker sees nothing left.
   cairo_debug_reset_static_data();
+#ifdef CAIRO_HAS_FC_FONT
   FcFini();
+#endif
   return bytes;
 }
 
