@@ -1,11 +1,16 @@
 // varnhost stats against its peers on the same files: the levels against `sox stats`, the EBU R128 loudness
-// and true peak against FFmpeg's ebur128 filter; and the counts sox does not give (samples beyond full scale)
-// on a float file whose samples the test sets.
+// and true peak against FFmpeg's ebur128 filter and against one pass of libebur128 itself over the samples
+// (stats cuts a file into parts that it measures side by side: together they must give one pass's values);
+// and the counts sox does not give (samples beyond full scale) on a float file whose samples the test sets.
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <numbers>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -18,8 +23,8 @@ namespace varntest {
 
 namespace {
 
-nlohmann::json statsOf(const std::filesystem::path& path) {
-  const CommandResult run = varnhost("stats --json " + q(path));
+nlohmann::json statsOf(const std::filesystem::path& path, const std::string& options = "") {
+  const CommandResult run = varnhost("stats --json " + options + q(path));
   EXPECT_EQ(run.status, 0) << run.err;
   return nlohmann::json::parse(run.out);
 }
@@ -115,7 +120,7 @@ TEST(Stats, LoudnessAndTruePeakAgreeWithFfmpegsEbur128) {
 
 TEST(Stats, ATruePeakBetweenTheBlocksOfThePassIsFound) {
   ScratchDir scratch;
-  // Silence but for two equal samples, the last of one block of the pass (2^18 samples, 131072 stereo frames)
+  // Silence but for two equal samples, the last of one block of the pass (131072 stereo frames: 1 or 4 blocks)
   // and the first of the next: the crest between them rises well above both, and only a filter that has seen
   // both samples finds it.
   constexpr std::size_t kBlockFrames = 131072;
@@ -160,6 +165,127 @@ TEST(Stats, CountsSamplesAtOrBeyondFullScaleAndKeepsSilenceFinite) {
     EXPECT_NE(text.out.find(row), std::string::npos) << row << '\n' << text.out;
   }
   EXPECT_NE(text.out.find("-inf"), std::string::npos) << text.out;
+}
+
+// One libebur128 state over all the samples: what stats must give however it cuts the file.
+struct OnePass {
+  double integrated = 0;
+  double range = 0;
+  std::vector<double> truePeaks;
+};
+
+OnePass libebur128Pass(const std::vector<float>& samples, unsigned channels, unsigned rate) {
+  struct Free {
+    void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
+  };
+  const std::unique_ptr<ebur128_state, Free> loudness(
+      ebur128_init(channels, rate, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_HISTOGRAM));
+  const std::unique_ptr<ebur128_state, Free> peaks(ebur128_init(channels, rate, EBUR128_MODE_TRUE_PEAK));
+  if (!loudness || !peaks) throw std::runtime_error("libebur128 refused the format");
+  const std::size_t frames = samples.size() / channels;
+  ebur128_add_frames_float(loudness.get(), samples.data(), frames);
+  ebur128_add_frames_float(peaks.get(), samples.data(), frames);
+  OnePass out;
+  ebur128_loudness_global(loudness.get(), &out.integrated);
+  ebur128_loudness_range(loudness.get(), &out.range);
+  for (unsigned c = 0; c < channels; ++c) ebur128_true_peak(peaks.get(), c, &out.truePeaks.emplace_back());
+  return out;
+}
+
+// Uniform noise in [-1, 1), the same on every platform.
+class Noise {
+ public:
+  explicit Noise(std::uint32_t seed) : generator_(seed) {}
+  float next() { return static_cast<float>(static_cast<double>(generator_()) / 2147483648.0 - 1.0); }
+
+ private:
+  std::mt19937 generator_;
+};
+
+std::filesystem::path encoded(const ScratchDir& scratch, const std::string& name, const std::vector<float>& samples,
+                              unsigned channels, unsigned rate) {
+  writeFloats(scratch.path(name + ".f32"), samples);
+  const auto path = scratch.path(name + ".wav");
+  const CommandResult run = varnhost("encode " + q(scratch.path(name + ".f32")) + ' ' + q(path) + " --rate " +
+                                     std::to_string(rate) + " --channels " + std::to_string(channels));
+  EXPECT_EQ(run.status, 0) << run.err;
+  return path;
+}
+
+TEST(Stats, AFileCutIntoPartsGivesOnePassOfLibebur128sLoudnessAndTruePeak) {
+  requireTool("ffmpeg");
+  ScratchDir scratch;
+  // 40 s of stereo noise whose level changes every second: loud in the first half, quiet in the second, so
+  // that each short-term block has a loudness of its own and a block counted twice, missed or measured with
+  // an unsettled filter moves the loudness and its range. Four parts start at 10, 20 and 30 s: the level
+  // falls by 20 dB exactly at 20 s and changes a frame after 10 s and a frame before 30 s. The second channel
+  // carries a DC offset that steps with the level, which the K-weighting's high-pass only settles on over a
+  // few hundred samples.
+  constexpr unsigned kRate = 48000;
+  constexpr std::size_t kFrames = 40 * kRate;
+  std::vector<std::size_t> changes;
+  for (std::size_t second = 1; second < 40; ++second) changes.push_back(second * kRate);
+  changes[9] += 1;
+  changes[29] -= 1;
+  Noise noise(7);
+  std::vector<float> samples(2 * kFrames);
+  std::size_t step = 0;
+  double gain = 0;
+  for (std::size_t f = 0; f < kFrames; ++f) {
+    if (f == 0 || (step < changes.size() && f == changes[step])) {
+      if (f != 0) ++step;
+      const double db = (step < 20 ? -14.0 : -34.0) + 8.0 * (noise.next() + 1.0) / 2.0;
+      gain = std::pow(10.0, db / 20.0);
+    }
+    samples[2 * f] = static_cast<float>(gain * noise.next());
+    samples[2 * f + 1] = static_cast<float>(gain * (0.5 + 0.5 * noise.next()));
+  }
+  const auto path = encoded(scratch, "steps", samples, 2, kRate);
+  const OnePass reference = libebur128Pass(samples, 2, kRate);
+  const auto ffmpeg = ffmpegLoudness(path);
+  EXPECT_NEAR(reference.integrated, ffmpeg.at("I"), 0.06);
+  EXPECT_NEAR(reference.range, ffmpeg.at("LRA"), 0.3);
+  const std::string onePart = varnhost("stats --parts 1 " + q(path)).out;
+  for (int parts : {1, 4, 7}) {
+    SCOPED_TRACE(parts);
+    const nlohmann::json stats = statsOf(path, "--parts " + std::to_string(parts) + ' ');
+    // The parts' gated blocks sum in another order than one state's: the last bits may differ.
+    EXPECT_NEAR(stats["overall"]["integratedLufs"].get<double>(), reference.integrated, 1e-9);
+    EXPECT_NEAR(stats["overall"]["loudnessRangeLu"].get<double>(), reference.range, 1e-9);
+    for (std::size_t c = 0; c < 2; ++c) EXPECT_EQ(stats["perChannel"][c]["truePeak"], reference.truePeaks[c]);
+    EXPECT_EQ(varnhost("stats --parts " + std::to_string(parts) + ' ' + q(path)).out, onePart);
+  }
+}
+
+TEST(Stats, TruePeaksAreLibebur128sAtEveryOversamplingAndAcrossParts) {
+  ScratchDir scratch;
+  // Quiet noise, with two equal samples straddling each start of a part, whose crest only a filter primed
+  // with the frames before the part finds: at 4× (below 96 kHz), 2× (below 192 kHz) and no oversampling.
+  struct Case {
+    unsigned rate;
+    unsigned channels;
+  };
+  for (const Case c : {Case{44100, 3}, Case{96000, 2}, Case{192000, 1}}) {
+    SCOPED_TRACE(c.rate);
+    const std::size_t frames = 12 * std::size_t{c.rate};
+    Noise noise(c.rate);
+    std::vector<float> samples(c.channels * frames);
+    for (float& sample : samples) sample = 0.01f * noise.next();
+    // Three parts: at 4 and 8 s (the loudness step there is (rate + 5) / 10 × 10 frames).
+    const std::size_t step = (c.rate + 5) / 10 * 10;
+    for (std::size_t start : {4 * step, 8 * step}) {
+      for (unsigned ch = 0; ch < c.channels; ++ch) {
+        samples[(start - 1) * c.channels + ch] = 0.5f;
+        samples[start * c.channels + ch] = 0.5f;
+      }
+    }
+    const auto path = encoded(scratch, std::to_string(c.rate), samples, c.channels, c.rate);
+    const OnePass reference = libebur128Pass(samples, c.channels, c.rate);
+    const nlohmann::json stats = statsOf(path, "--parts 3 ");
+    for (unsigned ch = 0; ch < c.channels; ++ch) {
+      EXPECT_EQ(stats["perChannel"][ch]["truePeak"], reference.truePeaks[ch]) << ch;
+    }
+  }
 }
 
 }  // namespace

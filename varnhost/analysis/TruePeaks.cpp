@@ -1,72 +1,131 @@
 #include "TruePeaks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
 
 namespace varnhost {
 
 namespace {
 
-// More frames than the oversampling filter remembers (libebur128's holds 12 a phase at 4×).
-constexpr std::size_t kHistoryFrames = 64;
+// libebur128's interpolator: a Hann-windowed sinc of 49 taps, split into one phase an output sample, each
+// coefficient below a millionth dropped; the taps of a phase in the order its sum adds them.
+std::vector<std::vector<TruePeaks::Tap>> filterPhases(std::uint32_t sampleRate) {
+  constexpr unsigned kTaps = 49;
+  constexpr double kAlmostZero = 0.000001;
+  const unsigned factor = sampleRate < 96000 ? 4 : sampleRate < 192000 ? 2 : 1;
+  if (factor == 1) return {};
+  std::vector<std::vector<TruePeaks::Tap>> phases(factor);
+  for (unsigned j = 0; j < kTaps; ++j) {
+    const double m = static_cast<double>(j) - static_cast<double>(kTaps - 1) / 2.0;
+    double c = 1.0;
+    if (std::fabs(m) > kAlmostZero) {
+      c = std::sin(m * std::numbers::pi / factor) / (m * std::numbers::pi / factor);
+    }
+    c *= 0.5 * (1 - std::cos(2 * std::numbers::pi * j / (kTaps - 1)));
+    if (std::fabs(c) > kAlmostZero) phases[j % factor].push_back({j / factor, c});
+  }
+  return phases;
+}
+
+// |x| as libebur128 takes it: a NaN never raises a peak.
+inline double raised(double peak, double x) {
+  const double magnitude = x > -x ? x : -x;
+  return magnitude > peak ? magnitude : peak;
+}
+
+using Doubles = double __attribute__((vector_size(32)));
+using Floats = float __attribute__((vector_size(16)));
+
+// The greatest magnitude of one phase's outputs 0..n-1, where output i sums taps over x[i - delay]. Each output
+// is the same sum, in the same order, in double, rounded to float, as libebur128's; eight outputs at a time.
+[[gnu::always_inline]] inline double phasePeakKernel(const double* x, std::size_t n, const TruePeaks::Tap* taps,
+                                                     std::size_t count, double peak) {
+  std::size_t i = 0;
+  if (n >= 8) {
+    Doubles peaks = {peak, peak, peak, peak};
+    for (; i + 8 <= n; i += 8) {
+      Doubles a = {0, 0, 0, 0};
+      Doubles b = {0, 0, 0, 0};
+      for (std::size_t t = 0; t < count; ++t) {
+        const double* from = x + i - taps[t].delay;
+        const Doubles c = {taps[t].coefficient, taps[t].coefficient, taps[t].coefficient, taps[t].coefficient};
+        Doubles low;
+        Doubles high;
+        std::memcpy(&low, from, sizeof low);
+        std::memcpy(&high, from + 4, sizeof high);
+        a += low * c;
+        b += high * c;
+      }
+      for (Doubles sum : {a, b}) {
+        const Doubles rounded = __builtin_convertvector(__builtin_convertvector(sum, Floats), Doubles);
+        const Doubles magnitude = rounded > -rounded ? rounded : -rounded;
+        peaks = magnitude > peaks ? magnitude : peaks;
+      }
+    }
+    for (int lane = 0; lane < 4; ++lane) peak = raised(peak, peaks[lane]);
+  }
+  for (; i < n; ++i) {
+    double sum = 0.0;
+    for (std::size_t t = 0; t < count; ++t) sum += x[i - taps[t].delay] * taps[t].coefficient;
+    peak = raised(peak, static_cast<double>(static_cast<float>(sum)));
+  }
+  return peak;
+}
+
+double phasePeakPlain(const double* x, std::size_t n, const TruePeaks::Tap* taps, std::size_t count, double peak) {
+  return phasePeakKernel(x, n, taps, count, peak);
+}
+
+// The same kernel with 256-bit registers where the processor has them. Not on Windows: GCC there does not align
+// the stack for spilled 256-bit registers.
+#if defined(__x86_64__) && !defined(_WIN32)
+__attribute__((target("avx2"))) double phasePeakWide(const double* x, std::size_t n, const TruePeaks::Tap* taps,
+                                                     std::size_t count, double peak) {
+  return phasePeakKernel(x, n, taps, count, peak);
+}
+
+using PhasePeak = double (*)(const double*, std::size_t, const TruePeaks::Tap*, std::size_t, double);
+const PhasePeak kPhasePeak = __builtin_cpu_supports("avx2") ? phasePeakWide : phasePeakPlain;
+#else
+constexpr auto kPhasePeak = phasePeakPlain;
+#endif
 
 }  // namespace
 
-struct TruePeaks::Worker {
-  Ebur128State state;
-  std::vector<double> peaks;
-  BlockThread thread;  // last: its jobs end (and an exception of one is dropped) before the state goes
-
-  Worker(std::int64_t channels, std::uint32_t sampleRate)
-      : state(makeEbur128State(channels, sampleRate, EBUR128_MODE_TRUE_PEAK)),
-        peaks(static_cast<std::size_t>(channels), 0.0) {}
-
-  // Runs on the worker's thread: the history primes the filter, the block's values count.
-  void measure(const std::vector<float>& buffer, std::size_t historyFrames, std::size_t frames) {
-    const std::size_t channels = peaks.size();
-    if (historyFrames > 0) ebur128_add_frames_float(state.get(), buffer.data(), historyFrames);
-    ebur128_add_frames_float(state.get(), buffer.data() + historyFrames * channels, frames);
-    for (std::size_t c = 0; c < channels; ++c) {
-      double peak = 0;
-      ebur128_prev_true_peak(state.get(), static_cast<unsigned>(c), &peak);
-      peaks[c] = std::max(peaks[c], peak);
-    }
+TruePeaks::TruePeaks(std::int64_t channels, std::uint32_t sampleRate, std::int64_t countFrom)
+    : channels_(channels), countFrom_(countFrom), phases_(filterPhases(sampleRate)),
+      peaks_(static_cast<std::size_t>(channels), 0.0) {
+  for (const auto& phase : phases_) {
+    for (const Tap& tap : phase) memory_ = std::max(memory_, tap.delay);
   }
-};
-
-TruePeaks::TruePeaks(std::int64_t channels, std::uint32_t sampleRate, std::size_t workers) : channels_(channels) {
-  for (std::size_t i = 0; i < std::max<std::size_t>(1, workers); ++i) {
-    workers_.push_back(std::make_unique<Worker>(channels, sampleRate));
-  }
+  history_.assign(static_cast<std::size_t>(channels), std::vector<double>(memory_, 0.0));
 }
-
-TruePeaks::~TruePeaks() = default;
 
 void TruePeaks::add(const float* interleaved, std::int64_t frames) {
   if (frames <= 0) return;
+  const auto n = static_cast<std::size_t>(frames);
   const auto channels = static_cast<std::size_t>(channels_);
-  const std::span<const float> block(interleaved, static_cast<std::size_t>(frames) * channels);
-  Worker& worker = *workers_[next_++ % workers_.size()];
-  const std::size_t historyFrames = history_.size() / channels;
-  worker.thread.give(history_, block, [&worker, historyFrames, frames](const std::vector<float>& samples) {
-    worker.measure(samples, historyFrames, static_cast<std::size_t>(frames));
-  });
-  // The last frames so far, from this block and, when it is short, the history before it.
-  const std::size_t keep = kHistoryFrames * channels;
-  if (block.size() >= keep) {
-    history_.assign(block.end() - static_cast<std::ptrdiff_t>(keep), block.end());
-  } else {
-    history_.insert(history_.end(), block.begin(), block.end());
-    if (history_.size() > keep) history_.erase(history_.begin(), history_.end() - static_cast<std::ptrdiff_t>(keep));
+  // The frames before countFrom_ only prime the filter.
+  const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(countFrom_ - position_, 0, frames));
+  position_ += frames;
+  scratch_.resize(memory_ + n);
+  for (std::size_t c = 0; c < channels; ++c) {
+    std::vector<double>& history = history_[c];
+    std::copy(history.begin(), history.end(), scratch_.begin());
+    double* block = scratch_.data() + memory_;
+    double peak = peaks_[c];
+    for (std::size_t f = 0; f < n; ++f) {
+      block[f] = interleaved[f * channels + c];
+      if (f >= skip) peak = raised(peak, block[f]);
+    }
+    for (const std::vector<Tap>& phase : phases_) {
+      peak = kPhasePeak(block + skip, n - skip, phase.data(), phase.size(), peak);
+    }
+    peaks_[c] = peak;
+    std::copy(scratch_.end() - static_cast<std::ptrdiff_t>(memory_), scratch_.end(), history.begin());
   }
-}
-
-std::vector<double> TruePeaks::finish() {
-  std::vector<double> peaks(static_cast<std::size_t>(channels_), 0.0);
-  for (const auto& worker : workers_) {
-    worker->thread.finish();
-    for (std::size_t c = 0; c < peaks.size(); ++c) peaks[c] = std::max(peaks[c], worker->peaks[c]);
-  }
-  return peaks;
 }
 
 }  // namespace varnhost

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "analysis/FileParts.h"
 #include "analysis/Loudness.h"
 #include "analysis/SampleLevels.h"
 #include "analysis/TruePeaks.h"
@@ -26,15 +27,6 @@ namespace varnhost {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The true peak costs several times the loudness (4× oversampling of every channel): enough threads bring it
-// level with the loudness, which runs on one; a few cores stay for the pass and the loudness.
-std::size_t truePeakWorkers() {
-  constexpr std::size_t kMost = 8;
-  constexpr std::size_t kLeftFree = 3;
-  const std::size_t cores = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(cores > kLeftFree ? cores - kLeftFree : 1, 1, kMost);
-}
 
 Json optionalJson(const std::optional<double>& value) { return value ? Json(*value) : Json(); }
 
@@ -136,35 +128,82 @@ void printStatsText(const Json& stats) {
   std::fflush(stdout);
 }
 
-int stats(const GlobalOptions& options, const std::string& argument, bool json) {
+// Each part's measures, on the part's thread. Only the part's own frames count; the frames read before them
+// prime the loudness state and the true-peak filter.
+struct PartMeasures {
+  FilePart part;
+  SampleLevels levels;
+  TruePeaks truePeaks;
+  Loudness loudness;
+
+  PartMeasures(const FilePart& p, std::int64_t channels, std::uint32_t sampleRate,
+               const std::vector<std::uint32_t>& labels)
+      : part(p), levels(channels), truePeaks(channels, sampleRate, p.countFrom - p.readFrom),
+        loudness(channels, sampleRate, labels, p.countFrom) {}
+
+  void add(std::int64_t firstFrame, const float* samples, std::int64_t frames, std::int64_t channels) {
+    truePeaks.add(samples, frames);
+    loudness.add(samples, frames);
+    const std::int64_t skip = std::clamp<std::int64_t>(part.countFrom - firstFrame, 0, frames);
+    levels.add(samples + skip * channels, frames - skip);
+  }
+};
+
+Measured together(const std::vector<std::unique_ptr<PartMeasures>>& parts, std::int64_t channels) {
+  Measured m;
+  m.channels.assign(static_cast<std::size_t>(channels), ChannelLevels{});
+  m.truePeaks.assign(static_cast<std::size_t>(channels), 0.0);
+  std::vector<const Loudness*> loudness;
+  for (const auto& part : parts) {
+    for (std::size_t c = 0; c < m.channels.size(); ++c) {
+      m.channels[c].merge(part->levels.channels()[c]);
+      m.truePeaks[c] = std::max(m.truePeaks[c], part->truePeaks.peaks()[c]);
+    }
+    loudness.push_back(&part->loudness);
+  }
+  for (const ChannelLevels& channel : m.channels) m.overall.merge(channel);
+  m.overallTruePeak = m.truePeaks.empty() ? 0.0 : *std::max_element(m.truePeaks.begin(), m.truePeaks.end());
+  m.integrated = Loudness::integrated(loudness);
+  m.range = Loudness::range(loudness);
+  return m;
+}
+
+// Blocks of the pass over the parts: a quarter of the single pass's, so that a ring of them a thread stays small.
+constexpr std::int64_t kPartBlockSamples = kPassBlockSamples / 4;
+
+// parts: how many parts to measure side by side; 0 for one a core.
+int stats(const GlobalOptions& options, const std::string& argument, bool json, std::size_t parts) {
   const InputPath input(argument);
   HostSession session(options.pluginPath);
   OpenedFile file(session, input.path());
   if (!file.isOpen()) return openRefused(session, file.result(), input.path(), input.shown());
   const std::int64_t channels = file.channels();
-  if (channels < 1 || file.frames() < 0 || file.info().sampleRate == 0) {
+  const std::uint32_t sampleRate = file.info().sampleRate;
+  if (channels < 1 || file.frames() < 0 || sampleRate == 0) {
     throw std::runtime_error(input.shown() + ": the plug-in reported " + std::to_string(channels) + " channels at " +
-                             std::to_string(file.info().sampleRate) + " Hz");
+                             std::to_string(sampleRate) + " Hz");
   }
-  // Three stages beside the pass: the loudness on a thread, the true peak on several, the levels on the pass's.
-  SampleLevels levels(channels);
-  Loudness loudness(channels, file.info().sampleRate, channelLabels(file));
-  TruePeaks truePeaks(channels, file.info().sampleRate, truePeakWorkers());
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  if (parts == 0) parts = partsForCores(file.frames(), sampleRate, channels, cores);
+  std::vector<FilePart> cut = cutIntoParts(file.frames(), sampleRate, parts);
+  if (cut.empty()) cut.push_back({});  // no frames: one part that measures nothing
+  const std::vector<std::uint32_t> labels = channelLabels(file);
+  std::vector<std::unique_ptr<PartMeasures>> measures;
+  std::vector<FrameRange> ranges;
+  for (const FilePart& part : cut) {
+    measures.push_back(std::make_unique<PartMeasures>(part, channels, sampleRate, labels));
+    ranges.push_back({part.readFrom, part.end});
+  }
   std::string failed;
-  const std::int32_t result = passOverFrames(
-      file, "stats",
-      [&](const float* samples, std::int64_t frames) {
-        loudness.add(samples, frames);
-        truePeaks.add(samples, frames);
-        levels.add(samples, frames);
+  const std::int32_t result = passOverRanges(
+      file, "stats", ranges, std::min<std::size_t>(cut.size(), cores), kPartBlockSamples,
+      [&](std::size_t part, std::int64_t firstFrame, const float* samples, std::int64_t frames) {
+        measures[part]->add(firstFrame, samples, frames, channels);
       },
       failed);
   if (result != 0) return exitCodeOf(result, "reading " + failed + " of", input.shown());
-  loudness.finish();
 
-  Measured m{levels.channels(), levels.overall(), truePeaks.finish(), 0, loudness.integrated(), loudness.range()};
-  m.overallTruePeak = *std::max_element(m.truePeaks.begin(), m.truePeaks.end());
-  const Json out = statsJson(argument, file, m);
+  const Json out = statsJson(argument, file, together(measures, channels));
   if (json) {
     std::cout << out.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
   } else {
@@ -179,10 +218,14 @@ const CommandRegistration kStats{
           "stats", "measure the levels of each channel and the EBU R128 loudness, in one pass over the samples");
       auto input = std::make_shared<std::string>();
       auto json = std::make_shared<bool>(false);
+      auto parts = std::make_shared<std::size_t>(0);
       cmd->add_option("FILE", *input, "the file to measure; - reads standard input")->required();
       cmd->add_flag("--json", *json, "print one JSON object");
+      // Unlisted: the parts the file is cut into (1: one pass on one thread), for the tests that hold a cut
+      // file's values against one pass's.
+      cmd->add_option("--parts", *parts)->check(CLI::Range(1, 64))->group("");
       cmd->footer(kExitCodesHelp);
-      cmd->callback([&options, &exitCode, input, json] { exitCode = stats(options, *input, *json); });
+      cmd->callback([&options, &exitCode, input, json, parts] { exitCode = stats(options, *input, *json, *parts); });
     }};
 
 }  // namespace
