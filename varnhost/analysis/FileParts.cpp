@@ -16,12 +16,12 @@ constexpr std::int64_t kStateWindowSeconds = 3;
 }  // namespace
 
 std::size_t partsForCores(std::int64_t frames, std::uint32_t sampleRate, std::int64_t channels, unsigned cores) {
-  const std::int64_t windowBytes = kStateWindowSeconds * std::int64_t{sampleRate} * std::max<std::int64_t>(channels, 1) *
-                                   static_cast<std::int64_t>(sizeof(double));
+  const std::int64_t windowBytes = kStateWindowSeconds * std::int64_t{sampleRate} *
+                                   std::max<std::int64_t>(channels, 1) * static_cast<std::int64_t>(sizeof(double));
   const std::int64_t byMemory = kStateWindowBudget / std::max<std::int64_t>(windowBytes, 1);
   const std::int64_t byLength = frames / std::max<std::int64_t>(1, kShortestPartSeconds * std::int64_t{sampleRate});
-  const std::int64_t count = std::min({static_cast<std::int64_t>(std::max(cores, 1u)),
-                                       static_cast<std::int64_t>(kMostParts), byMemory, byLength});
+  const std::int64_t count = std::min(
+      {static_cast<std::int64_t>(std::max(cores, 1u)), static_cast<std::int64_t>(kMostParts), byMemory, byLength});
   return static_cast<std::size_t>(std::max<std::int64_t>(count, 1));
 }
 
