@@ -43,6 +43,11 @@ void SampleLevels::add(const float* interleaved, std::int64_t frames) {
   }
 }
 
+void SampleLevels::merge(const SampleLevels& other) {
+  for (std::size_t c = 0; c < channels_.size() && c < other.channels_.size(); ++c)
+    channels_[c].merge(other.channels_[c]);
+}
+
 ChannelLevels SampleLevels::overall() const {
   ChannelLevels all;
   for (const ChannelLevels& channel : channels_) all.merge(channel);

@@ -26,6 +26,8 @@ class SampleLevels {
   explicit SampleLevels(std::int64_t channels) : channels_(static_cast<std::size_t>(channels)) {}
 
   void add(const float* interleaved, std::int64_t frames);
+  // Takes in the levels of other frames of the same channels.
+  void merge(const SampleLevels& other);
   const std::vector<ChannelLevels>& channels() const { return channels_; }
   // Every channel's samples as one.
   ChannelLevels overall() const;

@@ -150,20 +150,18 @@ struct PartMeasures {
 };
 
 Measured together(const std::vector<std::unique_ptr<PartMeasures>>& parts, std::int64_t channels) {
-  Measured m;
-  m.channels.assign(static_cast<std::size_t>(channels), ChannelLevels{});
-  m.truePeaks.assign(static_cast<std::size_t>(channels), 0.0);
+  SampleLevels levels(channels);
+  std::vector<double> truePeaks(static_cast<std::size_t>(channels), 0.0);
   std::vector<const Loudness*> loudness;
   for (const auto& part : parts) {
-    for (std::size_t c = 0; c < m.channels.size(); ++c) {
-      m.channels[c].merge(part->levels.channels()[c]);
-      m.truePeaks[c] = std::max(m.truePeaks[c], part->truePeaks.peaks()[c]);
+    levels.merge(part->levels);
+    for (std::size_t c = 0; c < truePeaks.size(); ++c) {
+      truePeaks[c] = std::max(truePeaks[c], part->truePeaks.peaks()[c]);
     }
     loudness.push_back(&part->loudness);
   }
-  for (const ChannelLevels& channel : m.channels) m.overall.merge(channel);
-  m.overallTruePeak = m.truePeaks.empty() ? 0.0 : *std::max_element(m.truePeaks.begin(), m.truePeaks.end());
-  m.integrated = Loudness::integrated(loudness);
+  Measured m{levels.channels(), levels.overall(), truePeaks, 0, Loudness::integrated(loudness), {}};
+  m.overallTruePeak = *std::max_element(truePeaks.begin(), truePeaks.end());
   m.range = Loudness::range(loudness);
   return m;
 }
