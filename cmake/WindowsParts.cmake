@@ -40,7 +40,9 @@ add_subdirectory(${VARNWAV_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googlete
 # its commands alone, which this build does not make yet.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildInfo.h.in ${PROJECT_BINARY_DIR}/varnhost/generated/BuildInfo.h @ONLY)
 set(HOST_CORE_SOURCES)
-foreach(name HostObjects HostSession HostSampleCodec OpenedFile ExportTarget Progress win/PluginModule_WIN)
+foreach(name Recorder HostMessageSink HostPlugInInfo MetadataBlocks HostFormat HostReadRequests HostSettingsRequests
+             HostWriteRequests HostAcknowledgedRequests HostSession HostSampleCodec OpenedFile ExportTarget Progress
+             win/PluginModule_WIN)
   list(APPEND HOST_CORE_SOURCES ${PROJECT_SOURCE_DIR}/varnhost/host/${name}.cpp)
 endforeach()
 add_library(varnhost_core STATIC ${HOST_CORE_SOURCES})

@@ -2,11 +2,11 @@
 // What encode, convert and tone share: the sample-type and large-file options, and how an export reports its
 // outcome (exit codes of Command.h).
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "Command.h"
+#include "ExportPipeline.h"
 #include "host/ExportSession.h"
 #include "host/ExportTarget.h"
 #include "host/StandardStreams.h"
@@ -32,24 +32,6 @@ void addExportOptions(CLI::App& command, ExportOptions& options, const ExportDef
 // the format code that keeps its sample type), then --sample-type and --large-file over its entries. An
 // unknown sample-type name is a UsageError.
 void applyExportOptions(const ExportOptions& options, ExportTarget& target);
-
-// Where an export's frames come from, block by block (blocks of ExportSession::framesPerBlock frames). Each
-// block has a slot below kExportSlots for its buffers: while the plug-in writes one block, the next is
-// prepared on a worker thread, and a slot is used again only once its block is written.
-inline constexpr std::size_t kExportSlots = 3;
-// The frame count of a feed that ends where its source ends (a pipe).
-inline constexpr std::uint64_t kUnknownFrames = ~std::uint64_t{0};
-
-struct ExportFeed {
-  // On the calling thread, in block order, before the block is prepared: what must stay on that thread (reads
-  // through the plug-in). May be empty. Throws to end the export.
-  std::function<void(std::size_t slot, std::uint64_t first, std::uint64_t count)> fetch;
-  // On the worker thread, in block order: fills `block` (ExportSession::prepareFloat or prepareStored) with
-  // frames [first, first + count) and returns how many it holds. Fewer than count only where a feed of
-  // unknown length ends; 0 for no more. Throws to end the export.
-  std::function<std::uint64_t(ExportSession::Block& block, std::size_t slot, std::uint64_t first, std::uint64_t count)>
-      prepare;
-};
 
 // The whole export after the format is set: start, the blocks with a progress bar, finish, delivery to
 // standard output for "-", and one line about the file (on standard output, or on standard error when the file
