@@ -35,28 +35,31 @@ inline double raised(double peak, double x) {
   return magnitude > peak ? magnitude : peak;
 }
 
-using Doubles = double __attribute__((vector_size(32)));
-using Floats = float __attribute__((vector_size(16)));
+using FourDoubles = double __attribute__((vector_size(32)));
+using FourFloats = float __attribute__((vector_size(16)));
+using EightDoubles = double __attribute__((vector_size(64)));
+using EightFloats = float __attribute__((vector_size(32)));
 
 // The greatest magnitude of one phase's outputs 0..n-1, where output i sums taps over x[i - delay]. Each output
-// is the same sum, in the same order, in double, rounded to float, as libebur128's; eight outputs at a time.
+// is the same sum, in the same order, in double, rounded to float, as libebur128's; 2 × kLanes outputs at a time.
+template <typename Doubles, typename Floats>
 [[gnu::always_inline]] inline double phasePeakKernel(const double* x, std::size_t n, const TruePeaks::Tap* taps,
                                                      std::size_t count, double peak) {
+  constexpr std::size_t kLanes = sizeof(Doubles) / sizeof(double);
   std::size_t i = 0;
-  if (n >= 8) {
-    Doubles peaks = {peak, peak, peak, peak};
-    for (; i + 8 <= n; i += 8) {
-      Doubles a = {0, 0, 0, 0};
-      Doubles b = {0, 0, 0, 0};
+  if (n >= 2 * kLanes) {
+    Doubles peaks = Doubles{} + peak;
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+      Doubles a = {};
+      Doubles b = {};
       for (std::size_t t = 0; t < count; ++t) {
         const double* from = x + i - taps[t].delay;
-        const Doubles c = {taps[t].coefficient, taps[t].coefficient, taps[t].coefficient, taps[t].coefficient};
         Doubles low;
         Doubles high;
         std::memcpy(&low, from, sizeof low);
-        std::memcpy(&high, from + 4, sizeof high);
-        a += low * c;
-        b += high * c;
+        std::memcpy(&high, from + kLanes, sizeof high);
+        a += low * taps[t].coefficient;
+        b += high * taps[t].coefficient;
       }
       for (Doubles sum : {a, b}) {
         const Doubles rounded = __builtin_convertvector(__builtin_convertvector(sum, Floats), Doubles);
@@ -64,7 +67,7 @@ using Floats = float __attribute__((vector_size(16)));
         peaks = magnitude > peaks ? magnitude : peaks;
       }
     }
-    for (int lane = 0; lane < 4; ++lane) peak = raised(peak, peaks[lane]);
+    for (std::size_t lane = 0; lane < kLanes; ++lane) peak = raised(peak, peaks[lane]);
   }
   for (; i < n; ++i) {
     double sum = 0.0;
@@ -75,19 +78,26 @@ using Floats = float __attribute__((vector_size(16)));
 }
 
 double phasePeakPlain(const double* x, std::size_t n, const TruePeaks::Tap* taps, std::size_t count, double peak) {
-  return phasePeakKernel(x, n, taps, count, peak);
+  return phasePeakKernel<FourDoubles, FourFloats>(x, n, taps, count, peak);
 }
 
-// The same kernel with 256-bit registers where the processor has them. Not on Windows: GCC there does not align
-// the stack for spilled 256-bit registers.
+// The same kernel with 256- and 512-bit registers where the processor has them. Not on Windows: GCC there does
+// not align the stack for spilled registers that wide.
 #if defined(__x86_64__) && !defined(_WIN32)
-__attribute__((target("avx2"))) double phasePeakWide(const double* x, std::size_t n, const TruePeaks::Tap* taps,
+__attribute__((target("avx2"))) double phasePeakAvx2(const double* x, std::size_t n, const TruePeaks::Tap* taps,
                                                      std::size_t count, double peak) {
-  return phasePeakKernel(x, n, taps, count, peak);
+  return phasePeakKernel<FourDoubles, FourFloats>(x, n, taps, count, peak);
+}
+
+__attribute__((target("avx512f"))) double phasePeakAvx512(const double* x, std::size_t n, const TruePeaks::Tap* taps,
+                                                          std::size_t count, double peak) {
+  return phasePeakKernel<EightDoubles, EightFloats>(x, n, taps, count, peak);
 }
 
 using PhasePeak = double (*)(const double*, std::size_t, const TruePeaks::Tap*, std::size_t, double);
-const PhasePeak kPhasePeak = __builtin_cpu_supports("avx2") ? phasePeakWide : phasePeakPlain;
+const PhasePeak kPhasePeak = __builtin_cpu_supports("avx512f") ? phasePeakAvx512
+                             : __builtin_cpu_supports("avx2")  ? phasePeakAvx2
+                                                               : phasePeakPlain;
 #else
 constexpr auto kPhasePeak = phasePeakPlain;
 #endif
