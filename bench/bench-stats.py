@@ -3,7 +3,8 @@
 
   stats      varnhost stats            vs  sox stats (levels only) and FFmpeg's ebur128 filter with true peak
                                            (loudness and true peak only), and the two one after the other,
-                                           which is what stats does in one pass
+                                           which is what stats does in one pass; on every core of this machine,
+                                           and again on two (taskset), as a two-core machine runs them
   waveform   varnhost waveform OUT.png vs  varnhost decode of the same file, the pass every picture needs
   info       varnhost info of a file of N and of 2N LIST INFO tags, cue points and adtl labels: the ratio says
              whether decoding the metadata grows faster than the metadata (linear: about 2)
@@ -30,7 +31,7 @@ rate = 48000
 data = os.path.join(build, "bench-data", f"{size_mib}MiB")
 work = os.path.join(build, "bench-work-stats")
 
-for tool in ("sox", "ffmpeg"):
+for tool in ("sox", "ffmpeg", "taskset"):
     if shutil.which(tool) is None or not os.access("/usr/bin/time", os.X_OK):
         sys.exit(f"bench: {tool} is missing: run make deps")
 if not os.access(host, os.X_OK):
@@ -59,6 +60,14 @@ commands = {
                        "ebur128=peak=true", "-f", "null", "-"],
     "varnhost waveform": [host, "waveform", wav, png],
     "varnhost decode": [host, "decode", wav, raw],
+}
+# On two cores. stats counts the machine's cores, not the ones taskset leaves it, so it is told how many parts a
+# two-core machine cuts the file into.
+two_cores = {
+    "varnhost stats": ["taskset", "-c", "0,1", host, "stats", "--json", "--parts", "2", wav],
+    "sox stats": ["taskset", "-c", "0,1", *commands["sox stats"]],
+    "ffmpeg ebur128": ["taskset", "-c", "0,1", *commands["ffmpeg ebur128"]],
+    "varnhost decode": ["taskset", "-c", "0,1", *commands["varnhost decode"]],
 }
 
 
@@ -100,28 +109,39 @@ def timed(command):
         return elapsed, int(f.read().split()[-1]) * 1024
 
 
+def best_of(table):
+    """The best time and the greatest peak resident size of each command of the table over BENCH_RUNS runs."""
+    best = {tool: float("inf") for tool in table}
+    peak = {tool: 0 for tool in table}
+    for r in range(runs + 1):
+        for tool, command in table.items():
+            seconds, rss = timed(command)
+            if r == 0:
+                continue  # warm-up: the page cache holds the input afterwards
+            best[tool] = min(best[tool], seconds)
+            peak[tool] = max(peak[tool], rss)
+    return best, peak
+
+
+def report(title, table):
+    best, peak = best_of(table)
+    print(f"\n{title} ({size_mib} MiB of float, {os.path.getsize(wav) >> 20} MiB of s24), best of {runs}")
+    print(f"  {'tool':<20}{'best s':>8}{'peak RSS':>10}")
+    for tool in table:
+        print(f"  {tool:<20}{best[tool]:8.3f}{peak[tool] / (1 << 20):7.0f} MiB")
+    stats = best["varnhost stats"]
+    both = best["sox stats"] + best["ffmpeg ebur128"]
+    print(f"  ratios: sox stats / stats = {best['sox stats'] / stats:.2f}   "
+          f"ffmpeg ebur128 / stats = {best['ffmpeg ebur128'] / stats:.2f}   (sox + ffmpeg) / stats = {both / stats:.2f}")
+    line = f"          stats / decode = {stats / best['varnhost decode']:.2f}"
+    if "varnhost waveform" in best:
+        line += f"   waveform / decode = {best['varnhost waveform'] / best['varnhost decode']:.2f}"
+    print(line)
+
+
 check_figures()
-best = {tool: float("inf") for tool in commands}
-peak = {tool: 0 for tool in commands}
-for r in range(runs + 1):
-    for tool, command in commands.items():
-        seconds, rss = timed(command)
-        if r == 0:
-            continue  # warm-up: the page cache holds the input afterwards
-        best[tool] = min(best[tool], seconds)
-        peak[tool] = max(peak[tool], rss)
-
-print(f"\nstats and waveform ({size_mib} MiB of float, {os.path.getsize(wav) >> 20} MiB of s24), best of {runs}")
-print(f"  {'tool':<20}{'best s':>8}{'peak RSS':>10}")
-for tool in commands:
-    print(f"  {tool:<20}{best[tool]:8.3f}{peak[tool] / (1 << 20):7.0f} MiB")
-stats = best["varnhost stats"]
-both = best["sox stats"] + best["ffmpeg ebur128"]
-print(f"  ratios: sox stats / stats = {best['sox stats'] / stats:.2f}   "
-      f"ffmpeg ebur128 / stats = {best['ffmpeg ebur128'] / stats:.2f}   (sox + ffmpeg) / stats = {both / stats:.2f}")
-print(f"          stats / decode = {stats / best['varnhost decode']:.2f}   "
-      f"waveform / decode = {best['varnhost waveform'] / best['varnhost decode']:.2f}")
-
+report(f"stats and waveform on {os.cpu_count()} cores", commands)
+report("stats on 2 cores", two_cores)
 
 def metadata_file(path, n):
     """n INFO tags, n cue points and n adtl labels around a short data chunk."""
