@@ -61,13 +61,14 @@ commands = {
     "varnhost waveform": [host, "waveform", wav, png],
     "varnhost decode": [host, "decode", wav, raw],
 }
-# On two cores. stats counts the machine's cores, not the ones taskset leaves it, so it is told how many parts a
-# two-core machine cuts the file into.
+# On two of the cores this process may use. stats counts the machine's cores, not the ones taskset leaves it, so
+# it is told how many parts a two-core machine cuts the file into.
+pair = ",".join(str(cpu) for cpu in sorted(os.sched_getaffinity(0))[:2])
 two_cores = {
-    "varnhost stats": ["taskset", "-c", "0,1", host, "stats", "--json", "--parts", "2", wav],
-    "sox stats": ["taskset", "-c", "0,1", *commands["sox stats"]],
-    "ffmpeg ebur128": ["taskset", "-c", "0,1", *commands["ffmpeg ebur128"]],
-    "varnhost decode": ["taskset", "-c", "0,1", *commands["varnhost decode"]],
+    "varnhost stats": ["taskset", "-c", pair, host, "stats", "--json", "--parts", "2", wav],
+    "sox stats": ["taskset", "-c", pair, *commands["sox stats"]],
+    "ffmpeg ebur128": ["taskset", "-c", pair, *commands["ffmpeg ebur128"]],
+    "varnhost decode": ["taskset", "-c", pair, *commands["varnhost decode"]],
 }
 
 
@@ -140,8 +141,12 @@ def report(title, table):
 
 
 check_figures()
-report(f"stats and waveform on {os.cpu_count()} cores", commands)
-report("stats on 2 cores", two_cores)
+report(f"stats and waveform on {len(os.sched_getaffinity(0))} cores", commands)
+if len(os.sched_getaffinity(0)) >= 2:
+    report(f"stats on 2 cores ({pair})", two_cores)
+else:
+    print("\nstats on 2 cores: this machine lets the benchmark use one")
+
 
 def metadata_file(path, n):
     """n INFO tags, n cue points and n adtl labels around a short data chunk."""
