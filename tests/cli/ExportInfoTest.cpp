@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "host/VarnValues.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ json exportInfo(const std::string& arguments) {
 
 TEST(ExportInfoCli, DefaultExportIsSixteenBit) {
   const json out = exportInfo("");
-  EXPECT_EQ(out["result"], 0);
+  EXPECT_EQ(out["result"], varnapi::kResultOk);
   EXPECT_EQ(out["description"], (std::vector<std::string>{"Wave Uncompressed", "16-bit Integer"}));
   EXPECT_EQ(out["sizeEstimate"], 2048);
   EXPECT_EQ(out["mimeType"], "audio/x-wav");

@@ -76,7 +76,7 @@ class ImportCli : public testing::Test {
 TEST_F(ImportCli, InfoReportsEveryFieldOfAPlainSixteenBitFile) {
   const auto file = write("plain.wav", plainFile(1, 2, 44100, 2, 16, filled(4 * 10)));
   const nlohmann::json info = fileInfo(file);
-  EXPECT_EQ(info["result"], 0);
+  EXPECT_EQ(info["result"], varnapi::kResultOk);
   EXPECT_EQ(info["messages"], nlohmann::json::array());
   EXPECT_EQ(info["sampleType"], 40);
   EXPECT_EQ(info["sampleTypeName"], "s16");
@@ -197,11 +197,11 @@ TEST_F(ImportCli, InfoOfSeveralFilesPrintsALineEachAndExitsOneWhenTheyAreNotAllR
   EXPECT_EQ(run.status, 1);
   const std::vector<nlohmann::json> lines = jsonLines(run.out);
   ASSERT_EQ(lines.size(), 3u) << run.out;
-  EXPECT_EQ(lines[0]["result"], 0);
-  EXPECT_EQ(lines[1]["result"], 9);
+  EXPECT_EQ(lines[0]["result"], varnapi::kResultOk);
+  EXPECT_EQ(lines[1]["result"], varnapi::kResultUnsupportedFormat);
   EXPECT_EQ(lines[1]["messages"], nlohmann::json::array({kBitFormat}));
   EXPECT_FALSE(lines[1].contains("channels")) << "no format fields for a file that did not open";
-  EXPECT_EQ(lines[2]["result"], -1);
+  EXPECT_EQ(lines[2]["result"], varnapi::kResultFailed);
   EXPECT_EQ(lines[2]["messages"], nlohmann::json::array({kGeneralOpen, "Corrupt File: not a Wave file."}));
   EXPECT_NE(run.err.find(kBitFormat), std::string::npos) << "the plug-in's messages go to standard error";
   EXPECT_NE(run.err.find(kGeneralOpen), std::string::npos) << run.err;

@@ -14,6 +14,7 @@
 #include "Common/Module/Module.h"
 #include "ContainerProbe.h"
 #include "ImportProbe.h"
+#include "host/VarnValues.h"
 #include "wave/LittleEndian.h"
 #include "wave/RiffChunkReader.h"
 
@@ -25,7 +26,7 @@ int sModuleHandleStandIn;
 std::string sInputPath;
 
 void stopModule() {
-  VarnInterface(2, 0, nullptr);
+  VarnInterface(varnapi::kSelectorShutDown, 0, nullptr);
   std::filesystem::remove(sInputPath);
 }
 
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The loader's part (the library entry) and the host's first call, as a host that loaded the module would.
   varn::LibraryMain(&sModuleHandleStandIn, varn::kProcessAttach, nullptr);
   varnhost::HostPlugInInfo info;
-  if (VarnInterface(0, 0, &info) != 0) std::abort();
+  if (VarnInterface(varnapi::kSelectorDescribePlugIn, 0, &info) != varnapi::kResultOk) std::abort();
   sInputPath =
       (std::filesystem::temp_directory_path() / ("varnwav-fuzz-" + std::to_string(::getpid()) + ".wav")).string();
   std::atexit(stopModule);

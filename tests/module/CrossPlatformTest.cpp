@@ -63,9 +63,9 @@ TEST_F(CrossPlatform, RecordsEveryTypesExportAndTheSamplesOfEveryCorpusFile) {
         }
       }
       const Started s = start(kRecord / ("export-" + std::to_string(type) + "-" + layout + ".wav"));
-      ASSERT_EQ(s.result, 0) << messages();
-      ASSERT_EQ(writeAsHost(s, type, 0, channels), 0) << messages();
-      ASSERT_EQ(finish(s.handle), 0) << messages();
+      ASSERT_EQ(s.result, varnapi::kResultOk) << messages();
+      ASSERT_EQ(writeAsHost(s, type, 0, channels), varnapi::kResultOk) << messages();
+      ASSERT_EQ(finish(s.handle), varnapi::kResultOk) << messages();
     }
   }
 

@@ -116,7 +116,7 @@ class ExportTest : public ModuleTest {
   // Starts and expects success.
   std::uint64_t started(const std::filesystem::path& path) {
     const Started s = start(path);
-    EXPECT_EQ(s.result, 0) << messages();
+    EXPECT_EQ(s.result, varnapi::kResultOk) << messages();
     return s.handle;
   }
 
@@ -166,7 +166,7 @@ class ExportTest : public ModuleTest {
     varnhost::HostFormat info;
     const std::int32_t result = call(varnapi::kSelectorGetFileInfo, open.handle, &info);
     call(varnapi::kSelectorCloseHandle, open.handle, nullptr);
-    return result == 0 ? info.duration : -1;
+    return result == varnapi::kResultOk ? info.duration : -1;
   }
 
   std::string messages() const {

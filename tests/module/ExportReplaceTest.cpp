@@ -75,11 +75,11 @@ TEST_F(ExportReplace, AnExistingFileStaysAsItWasUntilTheExportIsComplete) {
   ASSERT_EQ(during.size(), 2u);
   const std::string temporary = *during.begin() == "song.wav" ? *during.rbegin() : *during.begin();
   EXPECT_TRUE(temporary.starts_with(".song.wav.") && temporary.ends_with(".tmp")) << temporary;
-  ASSERT_EQ(write(handle, 0, kBlock), 0);
+  ASSERT_EQ(write(handle, 0, kBlock), varnapi::kResultOk);
   EXPECT_EQ(readFile(path), kOldContent);
   EXPECT_EQ(nodeOf(path), before);
 
-  ASSERT_EQ(finish(handle), 0) << messages();
+  ASSERT_EQ(finish(handle), varnapi::kResultOk) << messages();
   EXPECT_EQ(readFile(path), expectedExport());
   EXPECT_EQ(permsOf(path), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(namesIn(scratch.dir()), (std::set<std::string>{"song.wav"}));
@@ -93,7 +93,7 @@ TEST_F(ExportReplace, ReadOnlyAndExecutableBitsCarryOver) {
     const auto path = scratch.path("bits.wav");
     writeFile(path, kOldContent);
     fs::permissions(path, perms);
-    ASSERT_EQ(finish(started(path)), 0) << messages();
+    ASSERT_EQ(finish(started(path)), varnapi::kResultOk) << messages();
     EXPECT_EQ(permsOf(path), perms);
     EXPECT_EQ(readFile(path),
               WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).chunk("data", {}).bytes());
@@ -104,7 +104,7 @@ TEST_F(ExportReplace, ReadOnlyAndExecutableBitsCarryOver) {
 TEST_F(ExportReplace, ANameAsLongAsTheFileSystemAllowsIsReplacedToo) {
   const auto path = scratch.path(std::string(255 - 4, 'n') + ".wav");
   writeFile(path, kOldContent);
-  ASSERT_EQ(finish(started(path)), 0) << messages();
+  ASSERT_EQ(finish(started(path)), varnapi::kResultOk) << messages();
   EXPECT_EQ(readFile(path),
             WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).chunk("data", {}).bytes());
   EXPECT_EQ(namesIn(scratch.dir()).size(), 1u);
@@ -121,7 +121,7 @@ TEST_F(ExportReplace, AnExportThatDoesNotFinishLeavesTheOldFileAndNoTemporaryFil
       {"closed through selector 12 instead of finished",
        [this](const fs::path& path) {
          const std::uint64_t handle = started(path);
-         ASSERT_EQ(write(handle, 0, kBlock), 0);
+         ASSERT_EQ(write(handle, 0, kBlock), varnapi::kResultOk);
          EXPECT_EQ(call(varnapi::kSelectorCloseHandle, handle, nullptr), varnapi::kResultOk);
        }},
       {"closed before any block",
@@ -131,7 +131,7 @@ TEST_F(ExportReplace, AnExportThatDoesNotFinishLeavesTheOldFileAndNoTemporaryFil
          varnhost::HostMetadataBlock broken{varnapi::kXmpBlockType, textBytes("abcd"), 0.1};
          broken.reportedSize = 100;  // the host cannot serve what it announces
          format.blocks = {broken};
-         EXPECT_EQ(start(path).result, -1);
+         EXPECT_EQ(start(path).result, varnapi::kResultFailed);
          format.blocks.clear();
        }},
       {"trailing metadata that cannot be written",
@@ -140,8 +140,8 @@ TEST_F(ExportReplace, AnExportThatDoesNotFinishLeavesTheOldFileAndNoTemporaryFil
          broken.reportedSize = 100;  // the host cannot serve what it announces
          format.blocks = {broken};
          const std::uint64_t handle = started(path);
-         ASSERT_EQ(write(handle, 0, kBlock), 0);
-         EXPECT_EQ(finish(handle), -1);
+         ASSERT_EQ(write(handle, 0, kBlock), varnapi::kResultOk);
+         EXPECT_EQ(finish(handle), varnapi::kResultFailed);
          format.blocks.clear();
        }},
   };
@@ -174,20 +174,20 @@ TEST_F(ExportReplace, ADiskThatFillsLeavesTheOldFileAndKeepsAPartialNewOne) {
       {"a block that does not fit, then the handle closed",
        [&, this](const fs::path& path) {
          const std::uint64_t handle = started(path);
-         EXPECT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{large, large}), -1);
+         EXPECT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{large, large}), varnapi::kResultFailed);
          EXPECT_EQ(call(varnapi::kSelectorCloseHandle, handle, nullptr), varnapi::kResultOk);
          return 1;
        }},
       {"a block that does not fit, then finished all the same",
        [&, this](const fs::path& path) {
          const std::uint64_t handle = started(path);
-         EXPECT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{large, large}), -1);
+         EXPECT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{large, large}), varnapi::kResultFailed);
          return finish(handle);
        }},
       {"the last buffered bytes do not fit",
        [&, this](const fs::path& path) {
          const std::uint64_t handle = started(path);
-         EXPECT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{buffered, buffered}), 0);
+         EXPECT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{buffered, buffered}), varnapi::kResultOk);
          return finish(handle);
        }},
   };
@@ -247,7 +247,7 @@ TEST_F(ExportReplace, APathThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
     const std::set<std::string> names = namesIn(folder.dir());
     sink.messages.clear();
     const Started s = start(path);
-    EXPECT_EQ(s.result, -1);
+    EXPECT_EQ(s.result, varnapi::kResultFailed);
     EXPECT_EQ(s.handle, 0u);
     EXPECT_EQ(messages(),
               "Error 16 creating file " + path.string() + ".  The destination may be full or no longer available.\n");
@@ -268,8 +268,8 @@ TEST_F(ExportReplace, ALinkStaysALinkAndTheFileItLeadsToIsReplaced) {
     SCOPED_TRACE(name);
     const auto path = scratch.path(name);
     const std::uint64_t handle = started(path);
-    ASSERT_EQ(write(handle, 0, kBlock), 0);
-    ASSERT_EQ(finish(handle), 0) << messages();
+    ASSERT_EQ(write(handle, 0, kBlock), varnapi::kResultOk);
+    ASSERT_EQ(finish(handle), varnapi::kResultOk) << messages();
     EXPECT_EQ(fs::read_symlink(scratch.path("first")), "real/target.wav");
     EXPECT_EQ(fs::read_symlink(scratch.path("second")), "first");
     EXPECT_EQ(readFile(target), expectedExport());
@@ -281,7 +281,7 @@ TEST_F(ExportReplace, ALinkStaysALinkAndTheFileItLeadsToIsReplaced) {
 
   // A link to nothing yet: the export makes the file it leads to.
   fs::create_symlink("real/new.wav", scratch.path("dangling"));
-  ASSERT_EQ(finish(started(scratch.path("dangling"))), 0) << messages();
+  ASSERT_EQ(finish(started(scratch.path("dangling"))), varnapi::kResultOk) << messages();
   EXPECT_TRUE(fs::is_symlink(scratch.path("dangling")));
   EXPECT_TRUE(fs::is_regular_file(scratch.path("real") / "new.wav"));
 }
@@ -296,10 +296,10 @@ TEST_F(ExportReplace, TwoExportsToOneNewPathNeverWriteIntoOneFile) {
   ASSERT_NE(second, 0u);
   EXPECT_EQ(namesIn(scratch.dir()).size(), 2u) << "the second export writes a file of its own";
   const std::vector<std::vector<std::int16_t>> longer = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
-  ASSERT_EQ(write(first, 0, longer), 0);
-  ASSERT_EQ(write(second, 0, kBlock), 0);
-  ASSERT_EQ(finish(first), 0) << messages();
-  ASSERT_EQ(finish(second), 0) << messages();
+  ASSERT_EQ(write(first, 0, longer), varnapi::kResultOk);
+  ASSERT_EQ(write(second, 0, kBlock), varnapi::kResultOk);
+  ASSERT_EQ(finish(first), varnapi::kResultOk) << messages();
+  ASSERT_EQ(finish(second), varnapi::kResultOk) << messages();
   EXPECT_EQ(readFile(path), expectedExport());
   EXPECT_EQ(namesIn(scratch.dir()), (std::set<std::string>{"new.wav"}));
 }
@@ -310,7 +310,7 @@ TEST_F(ExportReplace, AFileWithOtherHardLinksIsRefusedUntouched) {
   fs::create_hard_link(path, scratch.path("other-name.wav"));
   const NodeId before = nodeOf(path);
   const Started s = start(path);
-  EXPECT_EQ(s.result, -1);
+  EXPECT_EQ(s.result, varnapi::kResultFailed);
   EXPECT_EQ(messages(), "Error 16 creating file " + path.string() +
                             ".  The destination may be full or no longer available.\n"
                             "The file has other hard links, which would keep the old content: it was left as it is. "
@@ -340,7 +340,7 @@ TEST_F(ExportReplace, TheNextExportRemovesTemporaryFilesOfProcessesThatAreGone) 
     for (const std::set<std::string>* names : {&stay, &go}) {
       for (const std::string& name : *names) writeFile(scratch.path(name), kOldContent);
     }
-    ASSERT_EQ(finish(started(path)), 0) << messages();
+    ASSERT_EQ(finish(started(path)), varnapi::kResultOk) << messages();
     std::set<std::string> expected = stay;
     expected.insert("song.wav");
     EXPECT_EQ(namesIn(scratch.dir()), expected);
@@ -363,8 +363,8 @@ TEST_F(ExportReplace, APathNearThePathLimitIsWrittenAndReplaced) {
   for (const char* what : {"a new file", "a replacement"}) {
     SCOPED_TRACE(what);
     const std::uint64_t handle = started(path);
-    ASSERT_EQ(write(handle, 0, kBlock), 0);
-    ASSERT_EQ(finish(handle), 0) << messages();
+    ASSERT_EQ(write(handle, 0, kBlock), varnapi::kResultOk);
+    ASSERT_EQ(finish(handle), varnapi::kResultOk) << messages();
     EXPECT_EQ(readFile(path), expectedExport());
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{"near-the-limit.wav"}));
   }
@@ -382,7 +382,7 @@ TEST_F(ExportReplace, ARenameThatCannotWorkSaysWhy) {
   ASSERT_EQ(::mount(other.c_str(), path.c_str(), nullptr, MS_BIND, nullptr), 0) << "needs root";
   const Started s = start(path);
   ::umount2(path.c_str(), MNT_DETACH);
-  EXPECT_EQ(s.result, -1);
+  EXPECT_EQ(s.result, varnapi::kResultFailed);
   EXPECT_EQ(messages(), "Error 16 creating file " + path.string() +
                             ".  The destination may be full or no longer available.\n"
                             "The file is a mount point, which cannot be replaced: it was left as it is.\n");
@@ -391,8 +391,8 @@ TEST_F(ExportReplace, ARenameThatCannotWorkSaysWhy) {
   sink.messages.clear();
   ASSERT_EQ(runCommand("chattr +a " + shellQuote(path.string())).status, 0) << "needs root";
   const std::uint64_t handle = started(path);
-  ASSERT_EQ(write(handle, 0, kBlock), 0);
-  EXPECT_EQ(finish(handle), -1);
+  ASSERT_EQ(write(handle, 0, kBlock), varnapi::kResultOk);
+  EXPECT_EQ(finish(handle), varnapi::kResultFailed);
   runCommand("chattr -a " + shellQuote(path.string()));
   EXPECT_EQ(messages(),
             "Error 17 on finishing the file.\n"
@@ -416,8 +416,8 @@ TEST_F(ExportReplace, OwnerGroupModeAccessListAndAttributesCarryOver) {
   const std::string aclBefore = runCommand("getfacl -cp " + shellQuote(path.string())).out;
 
   const std::uint64_t handle = started(path);
-  ASSERT_EQ(write(handle, 0, kBlock), 0);
-  ASSERT_EQ(finish(handle), 0) << messages();
+  ASSERT_EQ(write(handle, 0, kBlock), varnapi::kResultOk);
+  ASSERT_EQ(finish(handle), varnapi::kResultOk) << messages();
   EXPECT_EQ(messages(), "");
   EXPECT_EQ(readFile(path), expectedExport());
   struct stat st {};

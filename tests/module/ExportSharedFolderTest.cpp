@@ -138,8 +138,8 @@ TEST_F(ExportSharedFolder, AnotherUserWhoSwapsAFileForALinkFindsNothingToSwap) {
     const std::uint64_t handle = started(mix);
     ASSERT_NE(handle, 0u);
     ASSERT_EQ(other.nextReport(), 's') << "the other user saw no temporary file to swap";
-    EXPECT_EQ(write(handle, 0, kBlock), 0);
-    EXPECT_EQ(finish(handle), -1);
+    EXPECT_EQ(write(handle, 0, kBlock), varnapi::kResultOk);
+    EXPECT_EQ(finish(handle), varnapi::kResultFailed);
     EXPECT_NE(messages().find("changed by someone else during the export: nothing was replaced"), std::string::npos)
         << messages();
 

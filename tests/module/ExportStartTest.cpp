@@ -17,7 +17,7 @@ class ExportStart : public ExportTest {
  protected:
   // A start refused with code 7 before the disk is touched.
   void expectRefusedAsInvalidFormat(const Started& s, const std::filesystem::path& path) {
-    EXPECT_EQ(s.result, -1);
+    EXPECT_EQ(s.result, varnapi::kResultFailed);
     EXPECT_EQ(s.handle, 0u);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(messages(), "Error 7 creating file " + path.string() +
@@ -31,7 +31,7 @@ TEST_F(ExportStart, AsksTheHostInOrder) {
                    {varnapi::kPreservedChunkBlockType, concat({idBytes("LIST"), le32(1), {7}}), 0.9}};
   const auto path = scratch.path("order.wav");
   const Started s = start(path);
-  ASSERT_EQ(s.result, 0);
+  ASSERT_EQ(s.result, varnapi::kResultOk);
   EXPECT_EQ(log.calls, (std::vector<std::string>{
                            "request.getMessageSink()",
                            "request.getPath()",
@@ -57,7 +57,7 @@ TEST_F(ExportStart, AsksTheHostInOrder) {
                            "request.setHandle()",
                        }));
   EXPECT_NE(s.handle, 0u);
-  EXPECT_EQ(finish(s.handle), 0);
+  EXPECT_EQ(finish(s.handle), varnapi::kResultOk);
   EXPECT_EQ(chunkIds(path), (std::vector<std::string>{"fmt ", "_PMX", "data", "LIST"}));
 }
 
@@ -69,7 +69,7 @@ TEST_F(ExportStart, ASampleTypeOutsideTheTableIsRefusedSilently) {
     format.sampleFormatCode = 0;  // not a code that fixes the type
     const auto path = scratch.path("never.wav");
     const Started s = start(path);
-    EXPECT_EQ(s.result, -4);
+    EXPECT_EQ(s.result, varnapi::kResultBadSampleType);
     EXPECT_EQ(s.handle, 0u);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(sink.messages.empty());
@@ -114,10 +114,10 @@ TEST_F(ExportStart, SampleTypeFlagsDescriptionAndFormatChunk) {
     format.sampleFormatCode = c.formatCode;
     const auto path = scratch.path("type.wav");
     const Started s = start(path);
-    ASSERT_EQ(s.result, 0) << messages();
+    ASSERT_EQ(s.result, varnapi::kResultOk) << messages();
     EXPECT_EQ(s.accessFlags, c.accessFlags);
     EXPECT_EQ(s.description, std::string("Waveform Audio ") + c.typeName);
-    ASSERT_EQ(finish(s.handle), 0);
+    ASSERT_EQ(finish(s.handle), varnapi::kResultOk);
     const Bytes fmt = chunkPayload(path, "fmt ");
     ASSERT_GE(fmt.size(), 16u);
     EXPECT_EQ(fmt[0] | fmt[1] << 8, c.tag);
@@ -130,11 +130,11 @@ TEST_F(ExportStart, ReversedStereoIsWrittenInTableOrder) {
   labels({101, 100});  // host channel 0 is front right
   const auto path = scratch.path("reversed.wav");
   const Started s = start(path);
-  ASSERT_EQ(s.result, 0);
+  ASSERT_EQ(s.result, varnapi::kResultOk);
   EXPECT_EQ(s.accessFlags, 3u);  // the plug-in moves the host's 16-bit buffers as they are
   const std::vector<std::vector<std::int16_t>> channels = {{0x0101, 0x0202}, {0x0A0A, 0x0B0B}};
-  ASSERT_EQ(write(s.handle, 0, channels), 0);
-  ASSERT_EQ(finish(s.handle), 0);
+  ASSERT_EQ(write(s.handle, 0, channels), varnapi::kResultOk);
+  ASSERT_EQ(finish(s.handle), varnapi::kResultOk);
   // Host channel 1 (front left) first in every frame; plain stereo format chunk.
   EXPECT_EQ(chunkPayload(path, "data"), (Bytes{0x0A, 0x0A, 0x01, 0x01, 0x0B, 0x0B, 0x02, 0x02}));
   EXPECT_EQ(chunkPayload(path, "fmt "), fmtPayloadWithExtra(1, 2, 44100, 4, 16, {}));
@@ -168,12 +168,12 @@ TEST_F(ExportStart, ChannelOrderByLabels) {
     labels(c.hostLabels);
     const auto path = scratch.path("order.wav");
     const Started s = start(path);
-    ASSERT_EQ(s.result, 0) << messages();
+    ASSERT_EQ(s.result, varnapi::kResultOk) << messages();
     EXPECT_EQ(s.accessFlags, c.accessFlags);
     std::vector<std::vector<std::uint8_t>> channels;
     for (std::size_t i = 0; i < c.hostLabels.size(); ++i) channels.push_back({static_cast<std::uint8_t>(i + 1)});
-    ASSERT_EQ(write(s.handle, 0, channels), 0);
-    ASSERT_EQ(finish(s.handle), 0);
+    ASSERT_EQ(write(s.handle, 0, channels), varnapi::kResultOk);
+    ASSERT_EQ(finish(s.handle), varnapi::kResultOk);
     EXPECT_EQ(chunkPayload(path, "data"), c.frame);
     EXPECT_EQ(chunkPayload(path, "fmt "), c.fmt);
   }
@@ -213,7 +213,7 @@ TEST_F(ExportStart, ReservesRoomForRF64WhenTheExportMayOutgrow4GiB) {
     if (c.blockSize > 0)
       format.blocks.push_back({varnapi::kXmpBlockType, Bytes(static_cast<std::size_t>(c.blockSize), 'x'), 0.9});
     const auto path = scratch.path("reserve.wav");
-    ASSERT_EQ(finish(started(path), 1), 0);
+    ASSERT_EQ(finish(started(path), 1), varnapi::kResultOk);
     EXPECT_EQ(chunkIds(path), c.reserve ? (std::vector<std::string>{"JUNK", "fmt ", "data"})
                                         : (std::vector<std::string>{"fmt ", "data"}))
         << c.name;
@@ -223,7 +223,7 @@ TEST_F(ExportStart, ReservesRoomForRF64WhenTheExportMayOutgrow4GiB) {
 TEST_F(ExportStart, ReplacesAnExistingFile) {
   const auto path = scratch.path("existing.wav");
   writeFile(path, filled(100000, 0x5A));
-  ASSERT_EQ(finish(started(path)), 0);
+  ASSERT_EQ(finish(started(path)), varnapi::kResultOk);
   EXPECT_EQ(readFile(path),
             WavBuilder().chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {})).chunk("data", {}).bytes());
 }
@@ -231,7 +231,7 @@ TEST_F(ExportStart, ReplacesAnExistingFile) {
 TEST_F(ExportStart, ACreationFailureNamesItsCodeAndThePath) {
   const auto path = scratch.path("no-such-folder") / "x.wav";
   const Started s = start(path);
-  EXPECT_EQ(s.result, -1);
+  EXPECT_EQ(s.result, varnapi::kResultFailed);
   EXPECT_EQ(s.handle, 0u);
   EXPECT_EQ(messages(),
             "Error 16 creating file " + path.string() + ".  The destination may be full or no longer available.\n");
@@ -272,8 +272,8 @@ TEST_F(ExportStart, AFrameNoFormatChunkCanHoldIsRefusedBeforeAnyLabelIsAsked) {
     std::filesystem::remove(path);
     const Started s = start(path);
     if (!c.refused) {
-      ASSERT_EQ(s.result, 0) << messages();
-      ASSERT_EQ(finish(s.handle), 0);
+      ASSERT_EQ(s.result, varnapi::kResultOk) << messages();
+      ASSERT_EQ(finish(s.handle), varnapi::kResultOk);
       const Bytes fmt = chunkPayload(path, "fmt ");
       ASSERT_GE(fmt.size(), 16u);
       EXPECT_EQ(fmt[12] | fmt[13] << 8, c.blockAlign);
@@ -320,8 +320,8 @@ TEST_F(ExportStart, ARateWhoseByteRateTheFormatChunkCannotHoldIsRefused) {
       expectRefusedAsInvalidFormat(s, path);
       continue;
     }
-    ASSERT_EQ(s.result, 0) << messages();
-    ASSERT_EQ(finish(s.handle), 0);
+    ASSERT_EQ(s.result, varnapi::kResultOk) << messages();
+    ASSERT_EQ(finish(s.handle), varnapi::kResultOk);
     const Bytes fmt = chunkPayload(path, "fmt ");
     ASSERT_GE(fmt.size(), 16u);
     const std::uint32_t blockAlign = fmt[12] | fmt[13] << 8;
@@ -336,7 +336,7 @@ TEST_F(ExportStart, MetadataThatCannotBeWrittenFailsTheStartAndLeavesTheHeader) 
   format.blocks = {broken};
   const auto path = scratch.path("broken.wav");
   const Started s = start(path);
-  EXPECT_EQ(s.result, -1);
+  EXPECT_EQ(s.result, varnapi::kResultFailed);
   EXPECT_EQ(s.handle, 0u);
   EXPECT_EQ(messages(), "Error writing metadata to the start of the file.\n");
   for (const std::string& call : log.calls) EXPECT_NE(call, "request.setHandle()");

@@ -40,12 +40,12 @@ TEST_F(ExportWrite, AsksTheHostInOrder) {
   const std::uint64_t handle = started(path);
   log.clear();
   const std::vector<std::vector<std::int16_t>> channels = {{1, 2}, {3, 4}};
-  ASSERT_EQ(write(handle, 0, channels), 0);
+  ASSERT_EQ(write(handle, 0, channels), varnapi::kResultOk);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"request.getMessageSink()", "request.getFrameCount()",
                                                  "request.getChannelBuffer(0)", "request.getChannelBuffer(1)",
                                                  "request.getFirstFrame()"}));
   log.clear();
-  ASSERT_EQ(finish(handle), 0);
+  ASSERT_EQ(finish(handle), varnapi::kResultOk);
   EXPECT_EQ(log.calls, (std::vector<std::string>{
                            "request.getMessageSink()", "request.getAudioFormat()", "request.getSkipTrailingMetadata()",
                            "format.getMetadataBlockCount()", "format.getMetadataBlockInfo(0)",
@@ -85,8 +85,8 @@ TEST_F(ExportWrite, ConvertsFloatsToTheStoredType) {
     labels({102});  // mono: the converter writes every item
     const auto path = scratch.path("convert.wav");
     const std::uint64_t handle = started(path);
-    ASSERT_EQ(write(handle, 0, std::vector<std::vector<float>>{c.input}), 0) << messages();
-    ASSERT_EQ(finish(handle), 0);
+    ASSERT_EQ(write(handle, 0, std::vector<std::vector<float>>{c.input}), varnapi::kResultOk) << messages();
+    ASSERT_EQ(finish(handle), varnapi::kResultOk);
     EXPECT_EQ(chunkPayload(path, "data"), c.stored);
     EXPECT_EQ(reopenedFrames(path), static_cast<std::int64_t>(c.input.size()));
   }
@@ -98,8 +98,8 @@ TEST_F(ExportWrite, ConvertedChannelsFollowTheChannelMap) {
   labels({101, 100});
   const auto path = scratch.path("map.wav");
   const std::uint64_t handle = started(path);
-  ASSERT_EQ(write(handle, 0, std::vector<std::vector<float>>{{0.5f, 0.25f}, {-0.5f, -0.25f}}), 0);
-  ASSERT_EQ(finish(handle), 0);
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<float>>{{0.5f, 0.25f}, {-0.5f, -0.25f}}), varnapi::kResultOk);
+  ASSERT_EQ(finish(handle), varnapi::kResultOk);
   EXPECT_EQ(chunkPayload(path, "data"), leBytes<std::int32_t>({-1073741824, 1073741824, -536870912, 536870912}));
 }
 
@@ -127,10 +127,10 @@ TEST_F(ExportWrite, StoredChannelsFollowTheChannelMapInTheHostsEncoding) {
     labels({101, 100});  // host channel 0 is front right
     const auto path = scratch.path("stored-map.wav");
     const Started s = start(path);
-    ASSERT_EQ(s.result, 0) << messages();
+    ASSERT_EQ(s.result, varnapi::kResultOk) << messages();
     EXPECT_EQ(s.accessFlags, 3u);
-    ASSERT_EQ(writeAsHost(s, c.sampleType, 0, {{0.5f, -0.25f}, {-0.5f, 0.25f}}), 0);
-    ASSERT_EQ(finish(s.handle), 0);
+    ASSERT_EQ(writeAsHost(s, c.sampleType, 0, {{0.5f, -0.25f}, {-0.5f, 0.25f}}), varnapi::kResultOk);
+    ASSERT_EQ(finish(s.handle), varnapi::kResultOk);
     const Bytes data = chunkPayload(path, "data");
     ASSERT_EQ(data.size(), 4 * varnhost::hostCodedBytesPerSample(c.sampleType));
     std::vector<float> frames(4);
@@ -145,8 +145,8 @@ TEST_F(ExportWrite, MonoStoredSamplesGoStraightFromTheHostBuffer) {
   const auto path = scratch.path("mono.wav");
   const std::uint64_t handle = started(path);
   const std::vector<std::int16_t> samples = {-32768, -1, 0, 1, 32767};
-  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{samples}), 0);
-  ASSERT_EQ(finish(handle), 0);
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{samples}), varnapi::kResultOk);
+  ASSERT_EQ(finish(handle), varnapi::kResultOk);
   EXPECT_EQ(chunkPayload(path, "data"), (Bytes{0x00, 0x80, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00, 0xFF, 0x7F}));
 }
 
@@ -163,12 +163,13 @@ TEST_F(ExportWrite, ABlockThatDoesNotContinueIsRefusedWithCode4) {
     sink.messages.clear();
     const auto path = scratch.path("refused.wav");
     const std::uint64_t handle = started(path);
-    ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{first, first}), 0);
-    EXPECT_EQ(write(handle, c.firstFrame, std::vector<std::vector<std::int16_t>>{second, second}), -1);
+    ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{first, first}), varnapi::kResultOk);
+    EXPECT_EQ(write(handle, c.firstFrame, std::vector<std::vector<std::int16_t>>{second, second}),
+              varnapi::kResultFailed);
     EXPECT_EQ(messages(), "Error 4 writing samples to the file\n");
     // The handle stays usable, and the next block must still continue at frame 10.
-    ASSERT_EQ(write(handle, 10, std::vector<std::vector<std::int16_t>>{second, second}), 0);
-    ASSERT_EQ(finish(handle), 0);
+    ASSERT_EQ(write(handle, 10, std::vector<std::vector<std::int16_t>>{second, second}), varnapi::kResultOk);
+    ASSERT_EQ(finish(handle), varnapi::kResultOk);
     EXPECT_EQ(chunkPayload(path, "data"), concat({filled(40, 0x11), filled(12, 0x22)}));
     EXPECT_EQ(reopenedFrames(path), 13);
   }
@@ -204,9 +205,9 @@ TEST_F(ExportWrite, BlocksThatCannotBeWrittenAreBadArguments) {
     std::vector<const void*> buffers;
     for (const bool present : c.hasBuffer) buffers.push_back(present ? samples.data() : nullptr);
     log.clear();
-    EXPECT_EQ(write(handle, 0, c.frameCount, buffers), -6);
+    EXPECT_EQ(write(handle, 0, c.frameCount, buffers), varnapi::kResultBadArgument);
     EXPECT_TRUE(sink.messages.empty());
-    ASSERT_EQ(finish(handle), 0);
+    ASSERT_EQ(finish(handle), varnapi::kResultOk);
     EXPECT_EQ(chunkIds(path), (std::vector<std::string>{"fmt ", "data"}));
     EXPECT_TRUE(chunkPayload(path, "data").empty()) << "nothing written";
   }
@@ -237,12 +238,12 @@ TEST_F(ExportWrite, TheSelectorsOfTheOtherKindRefuseAHandle) {
   EXPECT_EQ(stored, Bytes(16, 0xEE));
   EXPECT_EQ(left, std::vector<float>(4, 9.0f));
   const std::vector<std::vector<std::int16_t>> block = {{1, 2}, {3, 4}};
-  EXPECT_EQ(write(writing, 0, block), 0);
-  ASSERT_EQ(finish(writing), 0);
+  EXPECT_EQ(write(writing, 0, block), varnapi::kResultOk);
+  ASSERT_EQ(finish(writing), varnapi::kResultOk);
 
   varnhost::HostOpenFile open(path.u16string());
   ASSERT_EQ(call(varnapi::kSelectorOpenForReading, 0, &open), varnapi::kResultOk);
-  EXPECT_EQ(write(open.handle, 2, block), -6);
+  EXPECT_EQ(write(open.handle, 2, block), varnapi::kResultBadArgument);
   EXPECT_EQ(call(varnapi::kSelectorCloseHandle, open.handle, nullptr), varnapi::kResultOk);
   EXPECT_EQ(chunkPayload(path, "data"), (Bytes{1, 0, 3, 0, 2, 0, 4, 0}));
 }
@@ -252,7 +253,7 @@ TEST_F(ExportWrite, AFileWithoutChannelsIsRefusedAtStart) {
   labels({});
   const auto path = scratch.path("none.wav");
   const Started s = start(path);
-  EXPECT_EQ(s.result, -1);
+  EXPECT_EQ(s.result, varnapi::kResultFailed);
   EXPECT_EQ(s.handle, 0u);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -268,8 +269,8 @@ TEST_F(ExportWrite, TheSkipFlagIsTheLowByte) {
     SCOPED_TRACE(c.flag);
     const auto path = scratch.path("skip.wav");
     const std::uint64_t handle = started(path);
-    ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{{1}, {2}}), 0);
-    ASSERT_EQ(finish(handle, c.flag), 0);
+    ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{{1}, {2}}), varnapi::kResultOk);
+    ASSERT_EQ(finish(handle, c.flag), varnapi::kResultOk);
     EXPECT_EQ(chunkIds(path), c.trailing ? (std::vector<std::string>{"fmt ", "_PMX", "data", "_PMX"})
                                          : (std::vector<std::string>{"fmt ", "_PMX", "data"}));
     // The sizes are fixed up either way.
@@ -283,7 +284,7 @@ TEST_F(ExportWrite, AFileWithoutSamplesFinishesWithAnEmptyDataChunk) {
   format.blocks = {{varnapi::kXmpBlockType, textBytes("<a/>"), 0.25},
                    {varnapi::kXmpBlockType, textBytes("<b/>"), 0.75}};
   const auto path = scratch.path("silent.wav");
-  ASSERT_EQ(finish(started(path)), 0);
+  ASSERT_EQ(finish(started(path)), varnapi::kResultOk);
   EXPECT_TRUE(sink.messages.empty());
   EXPECT_EQ(readFile(path), WavBuilder()
                                 .chunk("fmt ", fmtPayloadWithExtra(1, 2, 44100, 4, 16, {}))
@@ -300,13 +301,13 @@ TEST_F(ExportWrite, SizesAreUnknownWhileWrittenAndTrueWhenTheHandleIsClosedInste
   const auto path = scratch.path("abandoned.wav");
   const std::uint64_t handle = started(path);
   const std::vector<std::int16_t> samples(10000, 0x0102);  // 40 000 bytes: past the stream's buffer, on disk
-  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{samples, samples}), 0);
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{samples, samples}), varnapi::kResultOk);
   const Bytes meanwhile = readBytesAt(path, 0, 46);
   ASSERT_EQ(meanwhile.size(), 46u);
   EXPECT_EQ(u32At(meanwhile, 4), 0xFFFFFFFFu) << "RIFF size";
   EXPECT_EQ(idAt(meanwhile, 38), "data");
   EXPECT_EQ(u32At(meanwhile, 42), 0xFFFFFFFFu) << "data size";
-  ASSERT_EQ(write(handle, 10000, std::vector<std::vector<std::int16_t>>{{0x0304}, {0x0506}}), 0);
+  ASSERT_EQ(write(handle, 10000, std::vector<std::vector<std::int16_t>>{{0x0304}, {0x0506}}), varnapi::kResultOk);
   EXPECT_EQ(call(varnapi::kSelectorCloseHandle, handle, nullptr), varnapi::kResultOk);
   Bytes data;
   for (std::size_t i = 0; i < 2 * samples.size(); ++i) data.insert(data.end(), {0x02, 0x01});
@@ -357,16 +358,16 @@ TEST_F(ExportWrite, AStreamFailureWhileWritingIsCode17) {
     const auto path = scratch.path(std::string(c.what) + ".wav");
     const std::uint64_t handle = started(path);
     const FileSizeLimit limit(1 << 20);
-    EXPECT_EQ(write(handle, 0, block), 0) << "written behind";
+    EXPECT_EQ(write(handle, 0, block), varnapi::kResultOk) << "written behind";
     if (c.then == Then::kNextBlock) {
-      EXPECT_EQ(write(handle, static_cast<std::int64_t>(samples.size()), block), -1);
+      EXPECT_EQ(write(handle, static_cast<std::int64_t>(samples.size()), block), varnapi::kResultFailed);
       EXPECT_EQ(messages(), c.message);
       sink.messages.clear();
-      EXPECT_EQ(write(handle, static_cast<std::int64_t>(samples.size()), block), -1)
+      EXPECT_EQ(write(handle, static_cast<std::int64_t>(samples.size()), block), varnapi::kResultFailed)
           << "nothing is written past the bytes that were lost";
       finish(handle);
     } else if (c.then == Then::kFinish) {
-      EXPECT_EQ(finish(handle), -1);
+      EXPECT_EQ(finish(handle), varnapi::kResultFailed);
       EXPECT_EQ(messages(), c.message);
     } else {
       EXPECT_EQ(call(varnapi::kSelectorCloseHandle, handle, nullptr), varnapi::kResultOk);
@@ -388,10 +389,10 @@ TEST_F(ExportWrite, AStreamFailureWhileFinishingIsReported) {
   ASSERT_EQ(write(handle, 0,
                   std::vector<std::vector<std::int16_t>>{std::vector<std::int16_t>(1000, 7),
                                                          std::vector<std::int16_t>(1000, 7)}),
-            0);
+            varnapi::kResultOk);
   {
     const FileSizeLimit limit(1024);
-    EXPECT_EQ(finish(handle), -1);
+    EXPECT_EQ(finish(handle), varnapi::kResultFailed);
   }
   EXPECT_EQ(messages(), "Error 17 on finishing the file.\n");
   // The handle is gone; the file keeps what reached it.
@@ -404,12 +405,12 @@ TEST_F(ExportWrite, LosingTheLastBufferedByteIsReported) {
   format.sampleFormatCode = 10;
   const auto path = scratch.path("pad.wav");
   const std::uint64_t handle = started(path);
-  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::uint8_t>>{{1, 2, 3}}), 0);
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::uint8_t>>{{1, 2, 3}}), varnapi::kResultOk);
   // Header, format chunk and the odd data fit; only the data's pad byte, the last one handed on, does not.
   const std::uint64_t beforePad = 12 + (8 + 18) + (8 + 3);
   {
     const FileSizeLimit limit(beforePad);
-    EXPECT_EQ(finish(handle), -1);
+    EXPECT_EQ(finish(handle), varnapi::kResultFailed);
   }
   EXPECT_EQ(messages(), "Error 17 on finishing the file.\n");
   EXPECT_EQ(std::filesystem::file_size(path), beforePad);
@@ -468,13 +469,13 @@ TEST_F(ExportWrite, OnADiskThatFillsTheSizesDescribeWhatReachedTheFile) {
     const std::uint64_t handle = started(path);
     std::int64_t frames = 0;
     for (int i = 0; i < c.blocksBeforeTheDiskFills; ++i, frames += 10000) {
-      ASSERT_EQ(write(handle, frames, std::vector<std::vector<std::int16_t>>{samples, samples}), 0);
+      ASSERT_EQ(write(handle, frames, std::vector<std::vector<std::int16_t>>{samples, samples}), varnapi::kResultOk);
     }
     disk.leaveFree(24 * 1024);
     for (int i = 0; i < 3 && c.writeFails; ++i, frames += 10000) {
-      if (write(handle, frames, std::vector<std::vector<std::int16_t>>{samples, samples}) != 0) break;
+      if (write(handle, frames, std::vector<std::vector<std::int16_t>>{samples, samples}) != varnapi::kResultOk) break;
     }
-    EXPECT_EQ(finish(handle), -1);
+    EXPECT_EQ(finish(handle), varnapi::kResultFailed);
     EXPECT_EQ(messages(), c.messages);
     EXPECT_EQ(idsAfterTheData(path), c.afterData) << "what was cut short is padding, not a chunk";
     const Bytes data = chunkPayload(path, "data");
@@ -536,7 +537,8 @@ TEST_F(ExportWrite, AChunkStillBeingWrittenReadsAsPadding) {
 
     varnhost::HostWriteStart request(host.file.u16string(), &host, &log, &sink);
     ASSERT_EQ(call(varnapi::kSelectorStartWriting, 0, &request), varnapi::kResultOk) << messages();
-    ASSERT_EQ(write(request.handle, 0, std::vector<std::vector<std::int16_t>>{{1, 2, 3}, {4, 5, 6}}), 0);
+    ASSERT_EQ(write(request.handle, 0, std::vector<std::vector<std::int16_t>>{{1, 2, 3}, {4, 5, 6}}),
+              varnapi::kResultOk);
     varnhost::HostWriteFinish finishing(&host, &log, &sink);
     ASSERT_EQ(call(varnapi::kSelectorFinishWriting, request.handle, &finishing), varnapi::kResultOk) << messages();
     EXPECT_EQ(chunkIds(host.file), (std::vector<std::string>{"fmt ", "data", c.id}));
@@ -567,8 +569,8 @@ TEST_F(ExportWrite, ATrailingChunkTooLargeToWriteFailsTheFinish) {
   format.blocks = {huge, {varnapi::kPreservedChunkBlockType, concat({idBytes("LIST"), le32(2), textBytes("ok")}), 0.9}};
   const auto path = scratch.path("huge.wav");
   const std::uint64_t handle = started(path);
-  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{{1}, {2}}), 0);
-  EXPECT_EQ(finish(handle), -1);
+  ASSERT_EQ(write(handle, 0, std::vector<std::vector<std::int16_t>>{{1}, {2}}), varnapi::kResultOk);
+  EXPECT_EQ(finish(handle), varnapi::kResultFailed);
   EXPECT_EQ(messages(), "Error writing metadata to the end of the file.\n");
   EXPECT_EQ(idsAfterTheData(path), (std::vector<std::string>{"LIST"}));
   EXPECT_EQ(u32At(readBytesAt(path, 4, 4), 0), std::filesystem::file_size(path) - 8);

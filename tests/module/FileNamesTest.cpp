@@ -42,8 +42,8 @@ TEST_F(FileNames, AnExportIsWrittenUnderExactlyTheBytesOfItsName) {
     if (!c.neighbour.empty()) writeFile(scratch.path(c.neighbour), {'k', 'e', 'e', 'p'});
     varnhost::HostWriteStart request(hostText(path), &format, &log, &sink);
     ASSERT_EQ(call(varnapi::kSelectorStartWriting, 0, &request), varnapi::kResultOk) << messages();
-    ASSERT_EQ(write(request.handle, 0, std::vector<std::vector<std::int16_t>>{{1, 2}, {3, 4}}), 0);
-    ASSERT_EQ(finish(request.handle), 0) << messages();
+    ASSERT_EQ(write(request.handle, 0, std::vector<std::vector<std::int16_t>>{{1, 2}, {3, 4}}), varnapi::kResultOk);
+    ASSERT_EQ(finish(request.handle), varnapi::kResultOk) << messages();
     ASSERT_TRUE(fs::is_regular_file(path));
     EXPECT_EQ(idAt(readFile(path), 0), "RIFF");
     if (!c.neighbour.empty()) {

@@ -121,7 +121,8 @@ TEST_F(Identity, StartUpAndShutdownFromSeveralThreadsAtOnce) {
       for (int round = 0; round < kRounds; ++round) {
         try {
           varnhost::HostPlugInInfo info;
-          if (call(varnapi::kSelectorDescribePlugIn, 0, &info) != 0 || info.identifier.empty()) ++failures;
+          if (call(varnapi::kSelectorDescribePlugIn, 0, &info) != varnapi::kResultOk || info.identifier.empty())
+            ++failures;
           if (call(varnapi::kSelectorShutDown, 0, nullptr) != varnapi::kResultOk) ++failures;
         } catch (...) {
           ++failures;

@@ -35,8 +35,8 @@ class ImportTest : public ModuleTest {
     varnhost::HostMessageSink sink(callLog);
     varnhost::HostOpenFile request(varnhost::utf16(path), callLog, &sink);
     const std::int32_t result = call(varnapi::kSelectorOpenForReading, 0, &request);
-    EXPECT_EQ(result, 0) << path;
-    if (result != 0) return 0;
+    EXPECT_EQ(result, varnapi::kResultOk) << path;
+    if (result != varnapi::kResultOk) return 0;
     handles_.push_back(request.handle);
     return request.handle;
   }

@@ -53,22 +53,23 @@ struct StoredCase {
 
 TEST_F(ImportRead, StoredBytesReadAcrossDataChunks) {
   const std::uint64_t handle = open(twoDataChunks());
+  using namespace varnapi;  // the table names results as the host does
   // clang-format off
   const std::vector<StoredCase> cases = {
-      {"across the boundary", 800, 400, true, 0, 400},
-      {"everything", 0, 1600, true, 0, 1600},
-      {"the end of the first chunk", 996, 4, true, 0, 4},
-      {"inside the second chunk", 1100, 100, true, 0, 100},
-      {"the last frame", 1596, 4, true, 0, 4},
-      {"nothing", 0, 0, true, 0, 0},
-      {"nothing past the end", 5000, 0, true, 0, 0},
-      {"running past the end keeps what exists", 1500, 200, true, -1, 100},
-      {"starting at the end", 1600, 1, true, -1, 0},
-      {"an offset above 2^63", std::uint64_t{1} << 63, 4, true, -1, 0},
-      {"the largest offset", std::numeric_limits<std::uint64_t>::max(), 4, true, -1, 0},
-      {"a negative count", 0, -4, true, -1, 0},
-      {"the most negative count", 0, std::numeric_limits<std::int64_t>::min(), true, -1, 0},
-      {"no destination", 0, 4, false, -1, 0},
+      {"across the boundary", 800, 400, true, kResultOk, 400},
+      {"everything", 0, 1600, true, kResultOk, 1600},
+      {"the end of the first chunk", 996, 4, true, kResultOk, 4},
+      {"inside the second chunk", 1100, 100, true, kResultOk, 100},
+      {"the last frame", 1596, 4, true, kResultOk, 4},
+      {"nothing", 0, 0, true, kResultOk, 0},
+      {"nothing past the end", 5000, 0, true, kResultOk, 0},
+      {"running past the end keeps what exists", 1500, 200, true, kResultFailed, 100},
+      {"starting at the end", 1600, 1, true, kResultFailed, 0},
+      {"an offset above 2^63", std::uint64_t{1} << 63, 4, true, kResultFailed, 0},
+      {"the largest offset", std::numeric_limits<std::uint64_t>::max(), 4, true, kResultFailed, 0},
+      {"a negative count", 0, -4, true, kResultFailed, 0},
+      {"the most negative count", 0, std::numeric_limits<std::int64_t>::min(), true, kResultFailed, 0},
+      {"no destination", 0, 4, false, kResultFailed, 0},
   };
   // clang-format on
   for (const StoredCase& c : cases) {
@@ -105,7 +106,7 @@ TEST_F(ImportRead, ManyDataChunksReadAsOneStream) {
   const std::uint64_t handle = open(file.bytes());
   const auto expectRead = [&](std::uint64_t offset, std::size_t count) {
     Bytes out(count);
-    ASSERT_EQ(readStored(handle, offset, out), 0) << offset << " + " << count;
+    ASSERT_EQ(readStored(handle, offset, out), varnapi::kResultOk) << offset << " + " << count;
     const auto from = stream.begin() + static_cast<std::ptrdiff_t>(offset);
     ASSERT_EQ(out, Bytes(from, from + static_cast<std::ptrdiff_t>(count))) << offset << " + " << count;
   };
@@ -122,7 +123,7 @@ TEST_F(ImportRead, ManyDataChunksReadAsOneStream) {
   expectRead(starts[100] + 1, starts[2900] - starts[100]);
 
   Bytes pastTheEnd(3);
-  EXPECT_EQ(readStored(handle, stream.size() - 2, pastTheEnd), -1);
+  EXPECT_EQ(readStored(handle, stream.size() - 2, pastTheEnd), varnapi::kResultFailed);
   EXPECT_EQ(Bytes(pastTheEnd.begin(), pastTheEnd.begin() + 2), Bytes(stream.end() - 2, stream.end()));
 }
 
@@ -134,10 +135,10 @@ TEST_F(ImportRead, ATruncatedRecordingReadsTheFramesPresent) {
   ASSERT_EQ(call(varnapi::kSelectorGetFileInfo, handle, &format), varnapi::kResultOk);
   EXPECT_EQ(format.duration, 10);
   Bytes out(40);
-  EXPECT_EQ(readStored(handle, 0, out), 0);
+  EXPECT_EQ(readStored(handle, 0, out), varnapi::kResultOk);
   EXPECT_EQ(out, present);
   Bytes beyond(8);
-  EXPECT_EQ(readStored(handle, 36, beyond), -1);
+  EXPECT_EQ(readStored(handle, 36, beyond), varnapi::kResultFailed);
 }
 
 // A real fault in the middle of a file: another process cuts the file short after it was opened. Every read that
@@ -161,13 +162,15 @@ TEST_F(ImportRead, AFileCutShortByAnotherProcessFailsTheReadsPastItsNewEnd) {
     std::size_t count;
     std::int32_t result;
   };
-  for (const Case& c : {Case{"before the cut", 0, 400, 0}, Case{"across the cut", 400, 200, -1},
-                        Case{"after the cut", 800, 100, -1}, Case{"before the cut, again", 100, 400, 0}}) {
+  using namespace varnapi;  // the table names results as the host does
+  for (const Case& c :
+       {Case{"before the cut", 0, 400, kResultOk}, Case{"across the cut", 400, 200, kResultFailed},
+        Case{"after the cut", 800, 100, kResultFailed}, Case{"before the cut, again", 100, 400, kResultOk}}) {
     SCOPED_TRACE(c.name);
     Bytes out(c.count, kUntouched);
     EXPECT_EQ(readStored(handle, c.offset, out), c.result);
     const auto from = kFirstChunk.begin() + static_cast<std::ptrdiff_t>(c.offset);
-    if (c.result == 0) {
+    if (c.result == varnapi::kResultOk) {
       EXPECT_EQ(out, Bytes(from, from + static_cast<std::ptrdiff_t>(c.count)));
     }
   }
@@ -202,8 +205,8 @@ TEST_F(ImportRead, AccessFlagsChooseTheSelector) {
   const std::uint64_t sixteen = open(plainWav(1, 2, 44100, 2, 16, filled(16)));
   const std::uint64_t thirtyTwo = open(plainWav(1, 2, 44100, 4, 32, filled(32)));
   Bytes out(16);
-  EXPECT_EQ(readStored(thirtyTwo, 0, out), -3);
-  EXPECT_EQ(readStored(sixteen, 0, out), 0);
+  EXPECT_EQ(readStored(thirtyTwo, 0, out), varnapi::kResultNotSupported);
+  EXPECT_EQ(readStored(sixteen, 0, out), varnapi::kResultOk);
 
   std::vector<float> left(4, kUntouchedFloat), right(4, kUntouchedFloat);
   varnhost::HostReadSamples samples(&log);
@@ -292,24 +295,25 @@ TEST_F(ImportRead, FrameRangesAndHostileCounts) {
   for (std::uint32_t i = 0; i < 16; ++i) data = concat({data, le32((i + 1) << 24)});
   const std::uint64_t handle = open(plainWav(1, 2, 48000, 4, 32, data));
   constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  using namespace varnapi;  // the table names results as the host does
   // clang-format off
   const std::vector<FrameCase> cases = {
-      {"all frames", 0, 8, {true, true}, 0, 8},
-      {"the last three", 5, 3, {true, true}, 0, 3},
-      {"10 frames from 5 before the end", 3, 10, {true, true}, -1, 0},
-      {"one frame past the end", 8, 1, {true, true}, -1, 0},
-      {"0 frames", 0, 0, {true, true}, 0, 0},
-      {"0 frames far past the end", 1000000, 0, {true, true}, 0, 0},
-      {"0 frames at the largest first frame", kMost, 0, {true, true}, 0, 0},
-      {"0 frames at a negative first frame", -5, 0, {true, true}, 0, 0},
-      {"no buffer for channel 0", 0, 8, {false, true}, 0, 8},
-      {"no buffers at all", 0, 8, {}, 0, 0},
-      {"a negative first frame", -1, 2, {true, true}, -1, 0},
-      {"a negative frame count", 0, -2, {true, true}, -1, 0},
-      {"the most negative frame count", 0, std::numeric_limits<std::int64_t>::min(), {true, true}, -1, 0},
-      {"a frame count whose byte count overflows", 0, kMost / 4, {true, true}, -1, 0},
-      {"a first frame whose offset overflows", kMost / 4, 1, {true, true}, -1, 0},
-      {"a byte count of 2^32", 0, std::int64_t{1} << 29, {true, true}, -1, 0},
+      {"all frames", 0, 8, {true, true}, kResultOk, 8},
+      {"the last three", 5, 3, {true, true}, kResultOk, 3},
+      {"10 frames from 5 before the end", 3, 10, {true, true}, kResultFailed, 0},
+      {"one frame past the end", 8, 1, {true, true}, kResultFailed, 0},
+      {"0 frames", 0, 0, {true, true}, kResultOk, 0},
+      {"0 frames far past the end", 1000000, 0, {true, true}, kResultOk, 0},
+      {"0 frames at the largest first frame", kMost, 0, {true, true}, kResultOk, 0},
+      {"0 frames at a negative first frame", -5, 0, {true, true}, kResultOk, 0},
+      {"no buffer for channel 0", 0, 8, {false, true}, kResultOk, 8},
+      {"no buffers at all", 0, 8, {}, kResultOk, 0},
+      {"a negative first frame", -1, 2, {true, true}, kResultFailed, 0},
+      {"a negative frame count", 0, -2, {true, true}, kResultFailed, 0},
+      {"the most negative frame count", 0, std::numeric_limits<std::int64_t>::min(), {true, true}, kResultFailed, 0},
+      {"a frame count whose byte count overflows", 0, kMost / 4, {true, true}, kResultFailed, 0},
+      {"a first frame whose offset overflows", kMost / 4, 1, {true, true}, kResultFailed, 0},
+      {"a byte count of 2^32", 0, std::int64_t{1} << 29, {true, true}, kResultFailed, 0},
   };
   // clang-format on
   for (const FrameCase& c : cases) {

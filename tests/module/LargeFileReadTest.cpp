@@ -88,15 +88,15 @@ TEST_F(LargeFileRead, LegacyFileOfTwoDataChunks) {
   EXPECT_EQ(got.settings, "Compression:0:0;LargeFileSupport:0:1;SampleType:0:10;");
 
   std::vector<float> left, right;
-  ASSERT_EQ(readFrames(handle, kFirstFrames - 2, 4, left, right), 0);
+  ASSERT_EQ(readFrames(handle, kFirstFrames - 2, 4, left, right), varnapi::kResultOk);
   EXPECT_EQ(left, (std::vector<float>{1 / 2048.0f, 3 / 2048.0f, 5 / 2048.0f, 7 / 2048.0f}));
   EXPECT_EQ(right, (std::vector<float>{2 / 2048.0f, 4 / 2048.0f, 6 / 2048.0f, 8 / 2048.0f}));
-  ASSERT_EQ(readFrames(handle, kFrames - 2, 2, left, right), 0);
+  ASSERT_EQ(readFrames(handle, kFrames - 2, 2, left, right), varnapi::kResultOk);
   EXPECT_EQ(left, (std::vector<float>{9 / 2048.0f, 11 / 2048.0f}));
   EXPECT_EQ(right, (std::vector<float>{10 / 2048.0f, 12 / 2048.0f}));
-  EXPECT_EQ(readFrames(handle, kFrames - 1, 2, left, right), -1);
+  EXPECT_EQ(readFrames(handle, kFrames - 1, 2, left, right), varnapi::kResultFailed);
   // 4 GiB in one call is refused although the data holds that much; nothing is allocated for it.
-  EXPECT_EQ(readFrames(handle, 0, std::int64_t{1} << 29, left, right), -1);
+  EXPECT_EQ(readFrames(handle, 0, std::int64_t{1} << 29, left, right), varnapi::kResultFailed);
 }
 
 // RF64: "ds64" at 12, "fmt " at 48, "data" at 72 with 6 GiB of 24-bit stereo, then a "_PMX" chunk.
@@ -130,10 +130,10 @@ TEST_F(LargeFileRead, RF64FileOverFourGiB) {
   EXPECT_DOUBLE_EQ(got.blocks[0].placement, 0.5 + 0.5 * 8 / 24);
 
   Bytes out(12);
-  ASSERT_EQ(readStored(handle, kDataSize - 12, out), 0);
+  ASSERT_EQ(readStored(handle, kDataSize - 12, out), varnapi::kResultOk);
   EXPECT_EQ(out, lastFrames);
   Bytes past(13, 0xEE);
-  EXPECT_EQ(readStored(handle, kDataSize - 12, past), -1);
+  EXPECT_EQ(readStored(handle, kDataSize - 12, past), varnapi::kResultFailed);
   EXPECT_EQ(Bytes(past.begin(), past.begin() + 12), lastFrames);
 
   Bytes xmp(16);
@@ -160,9 +160,9 @@ TEST_F(LargeFileRead, TruncatedRF64KeepsTheFramesPresent) {
   ASSERT_NE(handle, 0u);
   EXPECT_EQ(info(handle).duration, static_cast<std::int64_t>(kPresent / 2));
   Bytes out(2);
-  ASSERT_EQ(readStored(handle, kPresent - 2, out), 0);
+  ASSERT_EQ(readStored(handle, kPresent - 2, out), varnapi::kResultOk);
   EXPECT_EQ(out, (Bytes{0x34, 0x12}));
-  EXPECT_EQ(readStored(handle, kPresent, out), -1);
+  EXPECT_EQ(readStored(handle, kPresent, out), varnapi::kResultFailed);
 }
 
 struct UnwrittenSizeCase {
@@ -208,13 +208,13 @@ TEST_F(LargeFileRead, SizesNeverWrittenRunToTheEnd) {
     EXPECT_TRUE(got.blocks.empty());
 
     std::vector<float> left, right;
-    ASSERT_EQ(readFrames(handle, kMarkFrame - 1, 3, left, right), 0);
+    ASSERT_EQ(readFrames(handle, kMarkFrame - 1, 3, left, right), varnapi::kResultOk);
     // The bytes "LIST" are a sample like any other.
     EXPECT_EQ(left, (std::vector<float>{1 / 2048.0f, 3 / 2048.0f, static_cast<float>(0x5453494C) * 0x1p-31f}));
-    ASSERT_EQ(readFrames(handle, kFrames - 2, 2, left, right), 0);
+    ASSERT_EQ(readFrames(handle, kFrames - 2, 2, left, right), varnapi::kResultOk);
     EXPECT_EQ(left, (std::vector<float>{9 / 2048.0f, 11 / 2048.0f}));
     EXPECT_EQ(right, (std::vector<float>{10 / 2048.0f, 12 / 2048.0f}));
-    EXPECT_EQ(readFrames(handle, kFrames - 1, 2, left, right), -1);
+    EXPECT_EQ(readFrames(handle, kFrames - 1, 2, left, right), varnapi::kResultFailed);
     std::filesystem::remove(path);
   }
 }

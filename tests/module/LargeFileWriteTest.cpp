@@ -31,7 +31,7 @@ class LargeFileWrite : public ExportTest {
   void writeSilence(std::uint64_t handle, std::int64_t firstFrame, std::int64_t frames) {
     for (std::int64_t done = 0; done < frames;) {
       const std::int64_t count = std::min(kBlockFrames, frames - done);
-      ASSERT_EQ(write(handle, firstFrame + done, count, {silence.data()}), 0) << messages();
+      ASSERT_EQ(write(handle, firstFrame + done, count, {silence.data()}), varnapi::kResultOk) << messages();
       done += count;
     }
   }
@@ -44,7 +44,7 @@ TEST_F(LargeFileWrite, WithTheReserveAFileBeyond4GiBBecomesRF64) {
   const std::uint64_t handle = started(path);
   const std::int64_t frames = static_cast<std::int64_t>((k4GiB + 64 * kBlockBytes) / 2) + 3;
   writeSilence(handle, 0, frames);
-  ASSERT_EQ(finish(handle), 0);
+  ASSERT_EQ(finish(handle), varnapi::kResultOk);
 
   const std::uint64_t length = std::filesystem::file_size(path);
   const std::uint64_t dataSize = static_cast<std::uint64_t>(frames) * 2;
@@ -81,7 +81,7 @@ TEST_F(LargeFileWrite, WithoutTheReserveTheDataSplitsBefore4GiB) {
   writeSilence(handle, firstChunkFrames, 1);
   const std::int64_t moreFrames = 1 + static_cast<std::int64_t>(64 * kBlockBytes / 2) + 1;
   writeSilence(handle, firstChunkFrames + 1, moreFrames - 1);
-  ASSERT_EQ(finish(handle), 0);
+  ASSERT_EQ(finish(handle), varnapi::kResultOk);
 
   const std::uint64_t length = std::filesystem::file_size(path);
   const Bytes header = readBytesAt(path, 0, 12);
@@ -105,7 +105,7 @@ TEST_F(LargeFileWrite, AFileThatStaysBelow4GiBKeepsRIFFAndItsReserve) {
   const std::uint64_t handle = started(path);
   const std::int64_t frames = 100 * kBlockFrames + 1;
   writeSilence(handle, 0, frames);
-  ASSERT_EQ(finish(handle), 0);
+  ASSERT_EQ(finish(handle), varnapi::kResultOk);
 
   const std::uint64_t length = std::filesystem::file_size(path);
   const Bytes header = readBytesAt(path, 0, 48);
@@ -149,7 +149,7 @@ TEST_F(LargeFileWrite, AFilePushedPast4GiBByItsMetadataKeepsTheDataSizeInDs64) {
   const std::uint64_t handle = started(path);
   const std::int64_t frames = static_cast<std::int64_t>((k4GiB - kPacket / 2) / 2);
   writeSilence(handle, 0, frames);
-  ASSERT_EQ(finish(handle), 0) << messages();
+  ASSERT_EQ(finish(handle), varnapi::kResultOk) << messages();
 
   const std::uint64_t length = std::filesystem::file_size(path);
   ASSERT_GT(length, k4GiB);

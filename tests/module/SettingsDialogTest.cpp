@@ -124,7 +124,7 @@ TEST_F(SettingsDialog, OffersTheTypesTheHostFormatAllowsAndKeepsTheCurrentOne) {
     EXPECT_EQ(popup(kSampleTypePopup).items, kSampleTypeItems);  // never 20-bit Integer
     EXPECT_EQ(popup(kSampleTypePopup).enabled, enabledOnly(c.enabled));
     EXPECT_EQ(popup(kSampleTypePopup).value, itemIndex(c.current));
-    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.result, varnapi::kResultOk);
     EXPECT_EQ(outcome.cancelled, 0);
     EXPECT_EQ(outcome.text, settingsText(0, c.storedType));
   }
@@ -205,7 +205,7 @@ TEST_F(SettingsDialog, CancelOrClosingLeavesTheTextAndReportsCancelled) {
     user = ScriptedPresenter();
     user.Choose(kSampleTypePopup, itemIndex(u"64-bit Integer")).CloseWith(close);
     const Outcome outcome = edit(40, "SampleType:0:3;junk");
-    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.result, varnapi::kResultOk);
     EXPECT_EQ(outcome.cancelled, 1);
     EXPECT_EQ(outcome.text, "SampleType:0:3;junk");
     EXPECT_EQ(log.calls.back(), "request.setCancelled(1)");

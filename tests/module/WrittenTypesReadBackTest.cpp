@@ -94,8 +94,8 @@ TEST_F(WrittenTypesReadBack, EveryTypeReadsBackAsWritten) {
       const auto path = scratch.path("type-" + std::to_string(type.sampleType) + ".wav");
       const std::uint64_t writing = started(path);
       ASSERT_NE(writing, 0u);
-      ASSERT_EQ(write(writing, 0, kFrames, buffers), 0) << messages();
-      ASSERT_EQ(finish(writing), 0) << messages();
+      ASSERT_EQ(write(writing, 0, kFrames, buffers), varnapi::kResultOk) << messages();
+      ASSERT_EQ(finish(writing), varnapi::kResultOk) << messages();
 
       varnhost::HostOpenFile open(path.u16string());
       ASSERT_EQ(call(varnapi::kSelectorOpenForReading, 0, &open), varnapi::kResultOk);

@@ -10,13 +10,6 @@ namespace {
 
 using varnhost::OpenedFile;
 
-constexpr std::int32_t kOk = 0;
-constexpr std::int32_t kFailed = -1;
-constexpr std::int32_t kNotSupported = -3;
-constexpr std::int32_t kNoSuchBlock = -5;
-constexpr std::int32_t kBadArgument = -6;
-constexpr std::int32_t kUnsupportedFormat = 9;
-
 constexpr std::int64_t kMaxProbeSamples = 65536;
 constexpr std::size_t kMostRepairMessages = 7;  // one for each rule of the scan
 constexpr std::int64_t kMaxProbeBlockBytes = 1 << 20;
@@ -36,21 +29,21 @@ class Probe {
     }
   }
   void expectRefused(std::int32_t actual, const std::string& what) {
-    if (actual == kOk) broken.push_back(what + ": accepted");
+    if (actual == varnapi::kResultOk) broken.push_back(what + ": accepted");
   }
 
   void opening() {
     const std::int32_t r = file_.result();
     const std::size_t messages = file_.messages().size();
-    if (r == kOk) {
+    if (r == varnapi::kResultOk) {
       // Only what the scan mended: one message a rule at most, none twice.
       std::vector<std::u16string> sorted = file_.messages();
       std::sort(sorted.begin(), sorted.end());
       expect(messages <= kMostRepairMessages && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end(),
              "an accepted open sent " + std::to_string(messages) + " messages, not one a repair");
-    } else if (r == kFailed) {
+    } else if (r == varnapi::kResultFailed) {
       expect(messages >= 1, "a refused open sent no message");
-    } else if (r == kUnsupportedFormat) {
+    } else if (r == varnapi::kResultUnsupportedFormat) {
       expect(messages == 1, "an unsupported layout sent " + std::to_string(messages) + " messages, not 1");
     } else {
       expect(false, "open result " + std::to_string(r) + " is none of 0, -1, 9");
@@ -73,19 +66,22 @@ class Probe {
     const std::int64_t n = std::min(frames, std::max<std::int64_t>(1, kMaxProbeSamples / channels));
     std::vector<float> out(static_cast<std::size_t>((n + 1) * channels));
     if (n > 0) {
-      expectResult(file_.readFrames(0, n, out.data()), kOk, "reading the first frames");
-      expectResult(file_.readFrames(frames - n, n, out.data()), kOk, "reading the last frames");
+      expectResult(file_.readFrames(0, n, out.data()), varnapi::kResultOk, "reading the first frames");
+      expectResult(file_.readFrames(frames - n, n, out.data()), varnapi::kResultOk, "reading the last frames");
     }
-    expectResult(file_.readFrames(frames - n, n + 1, out.data()), kFailed, "reading one frame past the end");
+    expectResult(file_.readFrames(frames - n, n + 1, out.data()), varnapi::kResultFailed,
+                 "reading one frame past the end");
   }
 
   // The other kind of read than the access flags allow.
   void wrongKindOfRead() {
     if (file_.readsStoredBytes()) {
-      expectResult(readSamples(0, std::min<std::int64_t>(file_.frames(), 1)), kFailed, "selector 7 on a stored type");
+      expectResult(readSamples(0, std::min<std::int64_t>(file_.frames(), 1)), varnapi::kResultFailed,
+                   "selector 7 on a stored type");
     } else {
       std::byte byte{};
-      expectResult(file_.readStoredSamples(0, 1, &byte), kNotSupported, "selector 8 on a converted type");
+      expectResult(file_.readStoredSamples(0, 1, &byte), varnapi::kResultNotSupported,
+                   "selector 8 on a converted type");
     }
   }
 
@@ -113,9 +109,9 @@ class Probe {
     const auto& listed = file_.info().blocks;
     for (std::size_t i = 0; i < std::min(listed.size(), kMaxProbedBlocks); ++i) block(listed[i]);
     std::byte byte{};
-    expectResult(file_.readMetadataBlock(-1, 0, 1, &byte), kNoSuchBlock, "block -1");
-    expectResult(file_.readMetadataBlock(std::numeric_limits<std::int32_t>::max(), 0, 1, &byte), kNoSuchBlock,
-                 "block 2^31 - 1");
+    expectResult(file_.readMetadataBlock(-1, 0, 1, &byte), varnapi::kResultNoSuchBlock, "block -1");
+    expectResult(file_.readMetadataBlock(std::numeric_limits<std::int32_t>::max(), 0, 1, &byte),
+                 varnapi::kResultNoSuchBlock, "block 2^31 - 1");
   }
 
   std::vector<std::string> broken;
@@ -136,9 +132,9 @@ class Probe {
     if (b.size < 0) return;
     std::vector<std::byte> bytes(static_cast<std::size_t>(std::min(b.size, kMaxProbeBlockBytes)) + 1);
     if (b.size <= kMaxProbeBlockBytes) {
-      expectResult(file_.readMetadataBlock(b.index, 0, b.size, bytes.data()), kOk, name + " read whole");
+      expectResult(file_.readMetadataBlock(b.index, 0, b.size, bytes.data()), varnapi::kResultOk, name + " read whole");
     }
-    expectResult(file_.readMetadataBlock(b.index, b.size, 1, bytes.data()), kBadArgument,
+    expectResult(file_.readMetadataBlock(b.index, b.size, 1, bytes.data()), varnapi::kResultBadArgument,
                  name + " read one byte past its end");
     expectRefused(file_.readMetadataBlock(b.index, -1, 1, bytes.data()), name + " read from offset -1");
     expectRefused(file_.readMetadataBlock(b.index, 0, -1, bytes.data()), name + " read for -1 bytes");

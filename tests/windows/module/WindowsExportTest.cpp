@@ -50,8 +50,9 @@ class WindowsExportFiles : public WindowsExport {
   // A whole export of kBlock to the path, given to the plug-in as this UTF-16 text.
   std::int32_t exportTo(const std::u16string& path) {
     varnhost::HostWriteStart request(path, &format, &log, &sink);
-    if (const std::int32_t result = call(varnapi::kSelectorStartWriting, 0, &request); result != 0) return result;
-    EXPECT_EQ(write(request.handle, 0, kBlock), 0);
+    if (const std::int32_t result = call(varnapi::kSelectorStartWriting, 0, &request); result != varnapi::kResultOk)
+      return result;
+    EXPECT_EQ(write(request.handle, 0, kBlock), varnapi::kResultOk);
     return finish(request.handle);
   }
   std::int64_t framesOf(const std::u16string& path) {
@@ -60,7 +61,7 @@ class WindowsExportFiles : public WindowsExport {
     varnhost::HostFormat info;
     const std::int32_t result = call(varnapi::kSelectorGetFileInfo, open.handle, &info);
     call(varnapi::kSelectorCloseHandle, open.handle, nullptr);
-    return result == 0 ? info.duration : -1;
+    return result == varnapi::kResultOk ? info.duration : -1;
   }
 };
 
@@ -85,12 +86,12 @@ TEST_F(WindowsExportFiles, NamesBeyondTheBmpAndLoneSurrogatesReachTheDiskUnitFor
     const std::u16string path = folder.dir().u16string() + u"\\" + c.name;
     sink.messages.clear();
     if (c.lone && underWine()) {
-      EXPECT_EQ(exportTo(path), -1);
+      EXPECT_EQ(exportTo(path), varnapi::kResultFailed);
       EXPECT_EQ(messages().rfind("Error 16 creating file ", 0), 0u) << messages();
       EXPECT_EQ(systemNamesIn(folder.dir()), std::set<std::u16string>{});
       continue;
     }
-    ASSERT_EQ(exportTo(path), 0) << messages();
+    ASSERT_EQ(exportTo(path), varnapi::kResultOk) << messages();
     EXPECT_EQ(systemNamesIn(folder.dir()), std::set<std::u16string>{c.name});
     EXPECT_EQ(framesOf(path), 2);
   }
@@ -107,10 +108,10 @@ TEST_F(WindowsExportFiles, PathsBeyondMaxPathAreWrittenAndReadThroughTheLongForm
     const std::u16string name = std::u16string(extra, u'x') + u"long.wav";
     const std::u16string path = deep.u16string() + u"\\" + name;
     ASSERT_GT(path.size(), static_cast<std::size_t>(MAX_PATH));
-    ASSERT_EQ(exportTo(path), 0) << messages();
+    ASSERT_EQ(exportTo(path), varnapi::kResultOk) << messages();
     EXPECT_EQ(framesOf(path), 2);
     // Over the file, again: the replacement's temporary name is as long.
-    ASSERT_EQ(exportTo(path), 0) << messages();
+    ASSERT_EQ(exportTo(path), varnapi::kResultOk) << messages();
     EXPECT_EQ(framesOf(path), 2);
     names.insert(name);
   }
@@ -129,7 +130,7 @@ TEST_F(WindowsExportFiles, AFileAReaderHoldsOpenIsReplacedAndTheReaderKeepsTheOl
   varnhost::HostOpenFile open(path.u16string());
   ASSERT_EQ(call(varnapi::kSelectorOpenForReading, 0, &open), varnapi::kResultOk);
 
-  ASSERT_EQ(exportTo(path.u16string()), 0) << messages();
+  ASSERT_EQ(exportTo(path.u16string()), varnapi::kResultOk) << messages();
   const Bytes exported = readFile(path);
   EXPECT_NE(exported, kOldContent);
   EXPECT_EQ(framesOf(path.u16string()), 2);
@@ -150,7 +151,7 @@ TEST_F(WindowsExportFiles, AFileLockedAgainstDeletionStaysAsItWasWhenTheExportCa
   const HANDLE holder = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(exportTo(path.u16string()), -1);
+  EXPECT_EQ(exportTo(path.u16string()), varnapi::kResultFailed);
   ::CloseHandle(holder);
   EXPECT_EQ(readFile(path), kOldContent);
   EXPECT_EQ(namesIn(scratch.dir()), std::set<std::wstring>{L"locked.wav"}) << "the temporary file went";
