@@ -216,11 +216,11 @@ TEST(Stats, AFileCutIntoPartsGivesOnePassOfLibebur128sLoudnessAndTruePeak) {
   requireTool("ffmpeg");
   ScratchDir scratch;
   // 40 s of stereo noise whose level changes every second: loud in the first half, quiet in the second, so
-  // that each short-term block has a loudness of its own and a block counted twice, missed or measured with
-  // an unsettled filter moves the loudness and its range. Four parts start at 10, 20 and 30 s: the level
-  // falls by 20 dB exactly at 20 s and changes a frame after 10 s and a frame before 30 s. The second channel
-  // carries a DC offset that steps with the level, which the K-weighting's high-pass only settles on over a
-  // few hundred samples.
+  // that each short-term block has a loudness of its own and a block counted twice or missed moves the
+  // loudness and its range. Four parts start at 10, 20 and 30 s: the level falls by 20 dB exactly at 20 s and
+  // changes a frame after 10 s and a frame before 30 s. The second channel stands on a DC offset of 0.5, which
+  // the K-weighting's high-pass takes out only once it has settled: a state that starts cold within a block it
+  // counts adds the filter's step response to that block.
   constexpr unsigned kRate = 48000;
   constexpr std::size_t kFrames = 40 * kRate;
   std::vector<std::size_t> changes;
@@ -238,7 +238,7 @@ TEST(Stats, AFileCutIntoPartsGivesOnePassOfLibebur128sLoudnessAndTruePeak) {
       gain = std::pow(10.0, db / 20.0);
     }
     samples[2 * f] = static_cast<float>(gain * noise.next());
-    samples[2 * f + 1] = static_cast<float>(gain * (0.5 + 0.5 * noise.next()));
+    samples[2 * f + 1] = static_cast<float>(0.5 + 0.5 * gain * noise.next());
   }
   const auto path = encoded(scratch, "steps", samples, 2, kRate);
   const OnePass reference = libebur128Pass(samples, 2, kRate);
@@ -255,6 +255,19 @@ TEST(Stats, AFileCutIntoPartsGivesOnePassOfLibebur128sLoudnessAndTruePeak) {
     for (std::size_t c = 0; c < 2; ++c) EXPECT_EQ(stats["perChannel"][c]["truePeak"], reference.truePeaks[c]);
     EXPECT_EQ(varnhost("stats --parts " + std::to_string(parts) + ' ' + q(path)).out, onePart);
   }
+
+  // Steady quiet noise on the same offset: every short-term block of one pass has about the same loudness, so
+  // the range is a bin or two, and the first short-term block of each of seven parts (which reads from 2 s
+  // before the part) moves it as soon as a filter starts unsettled there.
+  for (std::size_t f = 0; f < kFrames; ++f) {
+    samples[2 * f] = static_cast<float>(0.02 * noise.next());
+    samples[2 * f + 1] = static_cast<float>(0.5 + 0.01 * noise.next());
+  }
+  const auto steady = encoded(scratch, "steady", samples, 2, kRate);
+  const OnePass steadyReference = libebur128Pass(samples, 2, kRate);
+  const nlohmann::json steadyStats = statsOf(steady, "--parts 7 ");
+  EXPECT_NEAR(steadyStats["overall"]["integratedLufs"].get<double>(), steadyReference.integrated, 1e-9);
+  EXPECT_NEAR(steadyStats["overall"]["loudnessRangeLu"].get<double>(), steadyReference.range, 1e-9);
 }
 
 TEST(Stats, TruePeaksAreLibebur128sAtEveryOversamplingAndAcrossParts) {
