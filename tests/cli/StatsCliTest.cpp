@@ -270,23 +270,25 @@ TEST(Stats, AFileCutIntoPartsGivesOnePassOfLibebur128sLoudnessAndTruePeak) {
   EXPECT_NEAR(steadyStats["overall"]["loudnessRangeLu"].get<double>(), steadyReference.range, 1e-9);
 }
 
-TEST(Stats, TruePeaksAreLibebur128sAtEveryOversamplingAndAcrossParts) {
+TEST(Stats, AtEveryRateTheTruePeaksAndLoudnessOfPartsAreLibebur128s) {
   ScratchDir scratch;
   // Quiet noise, with two equal samples straddling each start of a part, whose crest only a filter primed
-  // with the frames before the part finds: at 4× (below 96 kHz), 2× (below 192 kHz) and no oversampling.
+  // with the frames before the part finds: at 4× (below 96 kHz), 2× (below 192 kHz) and no oversampling; and
+  // at a rate whose 100 ms libebur128 rounds (11025 Hz: hops of 1103 frames).
   struct Case {
     unsigned rate;
     unsigned channels;
   };
-  for (const Case c : {Case{44100, 3}, Case{96000, 2}, Case{192000, 1}}) {
+  for (const Case c : {Case{44100, 3}, Case{11025, 2}, Case{96000, 2}, Case{192000, 1}}) {
     SCOPED_TRACE(c.rate);
     const std::size_t frames = 12 * std::size_t{c.rate};
     Noise noise(c.rate);
     std::vector<float> samples(c.channels * frames);
     for (float& sample : samples) sample = 0.01f * noise.next();
-    // Three parts: at 4 and 8 s (the loudness step there is (rate + 5) / 10 × 10 frames).
+    // Three parts: the second and third start at a third and two thirds of the file, rounded down to a whole
+    // step of ten hops.
     const std::size_t step = (c.rate + 5) / 10 * 10;
-    for (std::size_t start : {4 * step, 8 * step}) {
+    for (std::size_t start : {frames / 3 / step * step, 2 * frames / 3 / step * step}) {
       for (unsigned ch = 0; ch < c.channels; ++ch) {
         samples[(start - 1) * c.channels + ch] = 0.5f;
         samples[start * c.channels + ch] = 0.5f;
@@ -298,6 +300,8 @@ TEST(Stats, TruePeaksAreLibebur128sAtEveryOversamplingAndAcrossParts) {
     for (unsigned ch = 0; ch < c.channels; ++ch) {
       EXPECT_EQ(stats["perChannel"][ch]["truePeak"], reference.truePeaks[ch]) << ch;
     }
+    EXPECT_NEAR(stats["overall"]["integratedLufs"].get<double>(), reference.integrated, 1e-9);
+    EXPECT_NEAR(stats["overall"]["loudnessRangeLu"].get<double>(), reference.range, 1e-9);
   }
 }
 
