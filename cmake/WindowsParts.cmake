@@ -121,6 +121,21 @@ file(GLOB _library_tests CONFIGURE_DEPENDS ${_tests}/windows/libraries/*.cpp)
 varn_windows_test_suite(windows_library_tests FILES ${_library_tests}
   LIBS PkgConfig::EBUR128 PkgConfig::CAIRO CLI11::CLI11 nlohmann_json::nlohmann_json)
 
+# The settings window, on an X display in a Wine prefix of its own (tests/windows/with-display), in one run
+# of its suite; and without a display, in the shared prefix, whose Wine server has none.
+file(GLOB _window_tests CONFIGURE_DEPENDS ${_tests}/windows/window/*.cpp)
+add_executable(windows_window_tests ${_window_tests})
+target_link_libraries(windows_window_tests PRIVATE tovuiwindow tovui varn_test_support GTest::gtest GTest::gtest_main)
+varn_warnings(windows_window_tests)
+add_dependencies(windows_window_tests VarnWav)
+add_test(NAME windows_window_tests.OnADisplay
+  COMMAND ${_tests}/windows/with-display ${PROJECT_BINARY_DIR}/wine-window $<TARGET_FILE:windows_window_tests>
+          --gtest_filter=-WindowWithoutDisplay.* --gtest_brief=1)
+add_test(NAME windows_window_tests.WithoutADisplay
+  COMMAND env -u DISPLAY ${PROJECT_BINARY_DIR}/wine-run $<TARGET_FILE:windows_window_tests>
+          --gtest_filter=WindowWithoutDisplay.* --gtest_brief=1)
+set_tests_properties(windows_window_tests.OnADisplay windows_window_tests.WithoutADisplay PROPERTIES TIMEOUT 180)
+
 # A binary that needs a DLL of neither Windows nor the build would not start on a clean Windows machine.
 find_program(VARNWAV_OBJDUMP ${VARNWAV_MINGW_TRIPLE}-objdump REQUIRED)
 find_path(VARNWAV_SYSTEM_DLL_DIR kernel32.dll PATHS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows

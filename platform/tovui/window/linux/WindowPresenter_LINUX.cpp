@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "ControlOrder.h"
 #include "tovui/Dialog.h"
 #include "tovui/DialogLayout.h"
 
@@ -147,15 +148,6 @@ void addStaticText(const controls::UI_StaticText& node, const UI_Rect& frame) {
   box->align(side | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
 }
 
-// Controls in reading order, which is also FLTK's focus order.
-std::vector<PlacedNode> controlsInReadingOrder(std::vector<PlacedNode> placed) {
-  std::erase_if(placed, [](const PlacedNode& p) { return dynamic_cast<controls::UI_Control*>(p.node) == nullptr; });
-  std::stable_sort(placed.begin(), placed.end(), [](const PlacedNode& a, const PlacedNode& b) {
-    return a.frame.top != b.frame.top ? a.frame.top < b.frame.top : a.frame.left < b.frame.left;
-  });
-  return placed;
-}
-
 }  // namespace
 
 namespace {
@@ -203,7 +195,7 @@ std::int32_t WindowPresenter::Present(UI_Dialog& dialog) {
   state.window = new Fl_Double_Window(size.width, size.height);
   const std::unique_ptr<Fl_Double_Window> window(state.window);
   window->copy_label(title.c_str());
-  for (const PlacedNode& control : controlsInReadingOrder(placed)) {
+  for (const PlacedNode& control : ControlsInReadingOrder(placed)) {
     if (auto* popup = dynamic_cast<UI_Popup*>(control.node)) {
       addPopup(state, *popup, control.frame);
     } else if (const auto* button = dynamic_cast<const controls::UI_TextButton*>(control.node)) {
