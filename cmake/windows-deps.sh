@@ -71,11 +71,14 @@ build() {
   out=$deps/build/$name
   rm -rf "$out" && mkdir -p "$out"
   log=$deps/build/$name.log
-  if ! (cd "$out" && "build_$name" >"$log" 2>&1); then
-    say "$name failed; the end of $log:" >&2
-    tail -n 40 "$log" >&2
-    exit 1
-  fi
+  # Run as a plain command, so that the first step that fails ends the build (in a condition, set -e would
+  # not hold within it); the end of the log is shown then.
+  trap 'say "$name failed; the end of $log:" >&2; tail -n 40 "$log" >&2' EXIT
+  (
+    cd "$out"
+    "build_$name"
+  ) >"$log" 2>&1
+  trap - EXIT
   rm -rf "$out"
   touch "$stamp"
   say "$name $version built in $(($(date +%s) - started)) s"
