@@ -29,5 +29,6 @@ if(NOT _deps_built_now STREQUAL "${VARNWAV_WINDOWS_DEPS_BUILT}")
   foreach(variable IN LISTS _cached)
     unset(${variable} CACHE)
   endforeach()
-  set(VARNWAV_WINDOWS_DEPS_BUILT "${_deps_built_now}" CACHE INTERNAL "The prefix's libraries as the configure last saw them")
+  set(VARNWAV_WINDOWS_DEPS_BUILT "${_deps_built_now}" CACHE INTERNAL
+      "The prefix's libraries as the configure last saw them")
 endif()

@@ -150,16 +150,20 @@ struct WindowState {
 // A step of one item (the arrow keys) onto a disabled item goes on to the next enabled one that way; any other
 // pick of a disabled item (the mouse, a typed letter) leaves the current item as it was.
 void keepToEnabledItems(PopupControl& popup) {
-  LRESULT picked = ::SendMessageW(popup.list, CB_GETCURSEL, 0, 0);
-  if (picked != CB_ERR && !popup.popup->IsItemEnabled(picked)) {
-    const bool step = popup.current != CB_ERR && (picked == popup.current + 1 || picked == popup.current - 1);
-    const LRESULT direction = picked - popup.current;
-    LRESULT next = step ? picked : popup.popup->GetItemCount();
-    while (next >= 0 && next < popup.popup->GetItemCount() && !popup.popup->IsItemEnabled(next)) next += direction;
-    picked = next >= 0 && next < popup.popup->GetItemCount() ? next : popup.current;
-    ::SendMessageW(popup.list, CB_SETCURSEL, static_cast<WPARAM>(picked), 0);
+  const LRESULT picked = ::SendMessageW(popup.list, CB_GETCURSEL, 0, 0);
+  if (picked == CB_ERR || popup.popup->IsItemEnabled(picked)) {
+    popup.current = picked;
+    return;
   }
-  popup.current = picked;
+  const LRESULT direction = picked - popup.current;
+  const bool step = popup.current != CB_ERR && (direction == 1 || direction == -1);
+  for (LRESULT next = picked; step && next >= 0 && next < popup.popup->GetItemCount(); next += direction) {
+    if (popup.popup->IsItemEnabled(next)) {
+      popup.current = next;
+      break;
+    }
+  }
+  ::SendMessageW(popup.list, CB_SETCURSEL, static_cast<WPARAM>(popup.current), 0);
 }
 
 void drawItem(WindowState& state, const DRAWITEMSTRUCT& item) {
