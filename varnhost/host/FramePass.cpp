@@ -27,8 +27,9 @@ struct PassThread {
 
 std::uint64_t framesIn(const std::vector<FrameRange>& ranges) {
   std::uint64_t total = 0;
-  for (const FrameRange& range : ranges)
+  for (const FrameRange& range : ranges) {
     total += static_cast<std::uint64_t>(std::max<std::int64_t>(0, range.end - range.first));
+  }
   return total;
 }
 
