@@ -17,10 +17,8 @@ varnhost="$build/bin/varnhost"
 data="$build/bench-data"
 half=${BENCH_COST_CHUNKS:-500000}
 
-for tool in python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench-costs: $tool is missing: run make deps" >&2; exit 1; }
-done
-[ -x "$varnhost" ] || { echo "bench-costs: $varnhost is missing: build first" >&2; exit 1; }
+. "$(dirname "$0")/preflight.sh"
+require_bench bench-costs "$varnhost" python3 /usr/bin/time
 mkdir -p "$data"
 
 # kind count: a 16-bit stereo file of `count` one-frame data chunks (kind data), of one data chunk and `count`

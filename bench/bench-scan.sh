@@ -9,10 +9,8 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 host="$build/bin/varnhost"
 runs=${BENCH_RUNS:-5}
-for tool in python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench-scan: $tool is missing: run make deps" >&2; exit 1; }
-done
-[ -x "$host" ] || { echo "bench-scan: $host is missing: run make build" >&2; exit 1; }
+. "$(dirname "$0")/preflight.sh"
+require_bench bench-scan "$host" python3 /usr/bin/time
 
 work="$build/bench-scan"
 rm -rf "$work"

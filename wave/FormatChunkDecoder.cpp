@@ -73,7 +73,7 @@ FormatKind kindOfSubFormat(const tovcore::Guid& subFormat) {
 }
 
 tovcore::Guid subFormatAt(std::span<const std::byte> payload, std::size_t offset) {
-  std::array<std::uint8_t, 8> data4{};
+  std::array<std::uint8_t, guid_layout::kLength - guid_layout::kData4> data4{};
   for (std::size_t i = 0; i < data4.size(); ++i) {
     data4[i] = std::to_integer<std::uint8_t>(payload[offset + guid_layout::kData4 + i]);
   }

@@ -69,7 +69,7 @@ BlockOutcome writeBlock(WaveFileWriter& file, MetadataBlockSource& source, std::
     std::array<std::byte, kChunkHeaderSize> header{};
     // A header the source cannot give leaves this block out; the pass goes on.
     if (!source.blockBytes(index, header.data(), 0, kChunkHeaderSize)) return BlockOutcome::kNotWritten;
-    const auto id = readLE<std::uint32_t>(header, 0);
+    const auto id = readLE<std::uint32_t>(header, chunk_header::kId);
     if (isStructuralChunkId(id)) return BlockOutcome::kNotWritten;
     // A block without an id is copied whole, its own header included.
     copy = id != 0 ? BlockCopy{id, kChunkHeaderSize, size - kChunkHeaderSize} : BlockCopy{0, 0, size};

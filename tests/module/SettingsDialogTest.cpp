@@ -35,15 +35,8 @@ const std::vector<std::u16string> kSampleTypeItems{
     u"24.0 Floating Point (Legacy Cantrel Format)",
 };
 
-// The items the float code lets the user move among.
-const std::vector<std::u16string> kFloatItems{
-    u"32-bit Floating Point (IEEE)",
-    u"32-bit Integer",
-    u"64-bit Floating Point (IEEE)",
-    u"64-bit Integer",
-    u"16.8 Floating Point (Legacy Cantrel Format)",
-    u"24.0 Floating Point (Legacy Cantrel Format)",
-};
+// The items the float code lets the user move among: every item after the three integer types the host codes.
+const std::vector<std::u16string> kFloatItems(kSampleTypeItems.begin() + 3, kSampleTypeItems.end());
 
 // The position of an item in the popup; -1 for none.
 std::int64_t itemIndex(const std::u16string& name) {

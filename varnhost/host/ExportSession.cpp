@@ -111,30 +111,6 @@ std::int32_t ExportSession::write(const Block& block) {
   return result;
 }
 
-std::int32_t ExportSession::writeFloat(std::span<const float> interleaved) {
-  checkStarted();
-  const std::uint64_t frames = interleaved.size() / channels_;
-  const std::uint64_t step = framesPerBlock(channels_);
-  for (std::uint64_t done = 0; done < frames; done += step) {
-    prepareFloat(scratch_, interleaved.data() + done * channels_, std::min(step, frames - done));
-    if (const std::int32_t result = write(scratch_); result != 0) return result;
-  }
-  return 0;
-}
-
-std::int32_t ExportSession::writeStored(std::span<const std::byte> interleaved) {
-  checkStarted();
-  if (!hostEncodes_) throw std::logic_error("the plug-in encodes this sample type itself");
-  const std::uint64_t frameBytes = std::uint64_t{channels_} * storedBytes_;
-  const std::uint64_t frames = interleaved.size() / frameBytes;
-  const std::uint64_t step = framesPerBlock(channels_);
-  for (std::uint64_t done = 0; done < frames; done += step) {
-    prepareStored(scratch_, interleaved.data() + done * frameBytes, std::min(step, frames - done));
-    if (const std::int32_t result = write(scratch_); result != 0) return result;
-  }
-  return 0;
-}
-
 void ExportSession::prepareFloat(Block& block, const float* interleaved, std::uint64_t frames) const {
   checkStarted();
   block.frames_ = frames;

@@ -9,7 +9,6 @@
 // 32-bit float otherwise (the types it converts itself: 2, 3, 10, 60, 61).
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -70,11 +69,6 @@ class ExportSession {
   // Selector 18 for a prepared block, continuing where the last write ended.
   std::int32_t write(const Block& block);
 
-  // Selector 18 for interleaved float frames (size a multiple of the channel count), in as few calls as the
-  // plug-in's block limit allows. Returns the first result that is not 0.
-  std::int32_t writeFloat(std::span<const float> interleaved);
-  // The same for interleaved frames already in the stored encoding of the type being written.
-  std::int32_t writeStored(std::span<const std::byte> interleaved);
   // Selector 19; the handle is gone afterwards whatever the result.
   std::int32_t finish(bool skipTrailingMetadata = false);
   // Selector 12 instead of finishing: the file keeps what was written, without the trailing metadata.
@@ -99,7 +93,6 @@ class ExportSession {
   std::uint64_t handle_ = 0;
   std::uint64_t nextFrame_ = 0;
   std::uint64_t clipped_ = 0;
-  Block scratch_;  // for writeFloat and writeStored
 };
 
 }  // namespace varnhost

@@ -1,5 +1,6 @@
 #include "ChunkBytes.h"
 
+#include "wave/ChunkLayouts.h"
 #include "wave/LittleEndian.h"
 
 namespace varnhost {
@@ -95,13 +96,12 @@ ChunkBytes ChunkBytes::slice(std::size_t at, std::size_t length, std::string_vie
 
 void forEachSubchunk(const ChunkBytes& list,
                      const std::function<void(const std::string& id, const ChunkBytes& payload)>& visit) {
-  constexpr std::size_t kHeader = 8;
   for (std::size_t at = 0; at < list.size();) {
-    const std::string id = list.fourCC(at, "a subchunk's id");
-    const std::uint32_t size = list.u32(at + 4, "the size of subchunk '" + id + "'");
-    visit(id, list.slice(at + kHeader, size, "subchunk '" + id + "'"));
+    const std::string id = list.fourCC(at + varn::chunk_header::kId, "a subchunk's id");
+    const std::uint32_t size = list.u32(at + varn::chunk_header::kSize, "the size of subchunk '" + id + "'");
+    visit(id, list.slice(at + varn::kChunkHeaderSize, size, "subchunk '" + id + "'"));
     // The pad byte after an odd size; a writer that left it out at the very end loses nothing.
-    at += kHeader + size + (size % 2);
+    at += std::size_t{varn::kChunkHeaderSize} + size + (size % 2);
   }
 }
 
