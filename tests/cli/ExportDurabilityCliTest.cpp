@@ -125,8 +125,9 @@ TEST(ExportDurabilityCli, ANewFileWrittenWithDurableSurvivesAPowerCutWhole) {
   }
 }
 
-// The power goes while the replacement is held up just before its rename (strace delays the call by 1.5 s):
-// the old file is there, whole.
+// The power goes while the replacement is held up at its rename: strace holds the call for a minute, the test
+// waits until strace shows the call begun, takes the copy, and only then lets the export go. No timer decides
+// which comes first, so a loaded machine cannot let the rename slip in before the copy.
 TEST(ExportDurabilityCli, APowerCutBeforeTheRenameLeavesTheOldFileWhole) {
   requireTool("mkfs.xfs");
   requireTool("strace");
@@ -139,12 +140,20 @@ TEST(ExportDurabilityCli, APowerCutBeforeTheRenameLeavesTheOldFileWhole) {
     fs::copy_file(sources.newFile, disk.path("in.wav"));
     fs::copy_file(sources.oldFile, disk.path("out.wav"));
     mustRun("sync");
-    mustRun(kUntraced + "strace -f -qq -o /dev/null -e trace=renameat -e inject=renameat:delay_enter=1500000 " +
+    const std::string trace = q(folder.path("trace"));
+    const std::string tracer = q(folder.path("tracer-pid"));
+    mustRun(kUntraced + "strace -f -qq -o " + trace + " -e trace=renameat -e inject=renameat:delay_enter=60000000 " +
             shellQuote(VARNHOST_PATH) + " convert " + q(disk.path("in.wav")) + " " + q(disk.path("out.wav")) +
-            " >/dev/null 2>" + q(folder.path("export-errors")) + " & echo $! > " + q(folder.path("export-pid")) +
-            "; sleep 0.5");
+            " >/dev/null 2>" + q(folder.path("export-errors")) + " & echo $! > " + tracer);
+    // strace writes a held call's name and arguments as it begins; the line ends only when the call returns.
+    mustRun("for i in $(seq 600); do grep -q 'renameat(' " + trace + " 2>/dev/null && exit 0; sleep 0.1; done; exit 1");
     EXPECT_EQ(readFile(disk.afterAPowerCut("out.wav")), readFile(sources.oldFile));
-    mustRun("while kill -0 $(cat " + q(folder.path("export-pid")) + ") 2>/dev/null; do sleep 0.1; done");
+    // A killed strace lets its tracee go at once, which renames and ends before the image is unmounted (a process
+    // that has ended but is not yet reaped counts as ended).
+    mustRun("pid=$(grep -o '^[0-9]*' " + trace + " | head -n 1); kill -KILL $(cat " + tracer +
+            "); while [ -e /proc/$pid ] && [ \"$(cut -d ' ' -f 3 /proc/$pid/stat 2>/dev/null)\" != Z ]; do sleep 0.1; "
+            "done");
+    EXPECT_EQ(readFile(disk.path("out.wav")), readFile(sources.newFile)) << "the held call was not the export's rename";
   }
 }
 
