@@ -188,6 +188,7 @@ int stats(const GlobalOptions& options, const std::string& argument, bool json, 
   const std::vector<std::uint32_t> labels = channelLabels(file);
   std::vector<std::unique_ptr<PartMeasures>> measures;
   std::vector<FrameRange> ranges;
+  // All made here, before the pass's threads start: every ebur128_init writes libebur128's shared tables.
   for (const FilePart& part : cut) {
     measures.push_back(std::make_unique<PartMeasures>(part, channels, sampleRate, labels));
     ranges.push_back({part.readFrom, part.end});
