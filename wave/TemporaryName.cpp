@@ -1,7 +1,9 @@
 #include "wave/TemporaryName.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <random>
 
 namespace varn {
 
@@ -79,6 +81,16 @@ std::optional<std::uint32_t> temporaryProcess(const std::string& candidate, cons
 }
 std::optional<std::uint32_t> temporaryProcess(const std::wstring& candidate, const std::wstring& name) {
   return temporaryProcessOf(candidate, name);
+}
+
+std::uint32_t temporaryNameRandom() {
+  try {
+    std::random_device random;
+    return random();
+  } catch (...) {
+    // No source of random numbers: the clock differs often enough, and a name taken is drawn again.
+    return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
 }
 
 }  // namespace varn

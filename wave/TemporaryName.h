@@ -15,6 +15,8 @@ namespace varn {
 // of 255 units.
 std::string temporaryName(const std::string& name, std::uint32_t process, std::uint32_t random);
 std::wstring temporaryName(const std::wstring& name, std::uint32_t process, std::uint32_t random);
+// The random part of a temporary name, from the system's source of random numbers.
+std::uint32_t temporaryNameRandom();
 // The process of a temporary file of name; none when candidate is no such name.
 std::optional<std::uint32_t> temporaryProcess(const std::string& candidate, const std::string& name);
 std::optional<std::uint32_t> temporaryProcess(const std::wstring& candidate, const std::wstring& name);

@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
-#include <random>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
@@ -103,16 +101,6 @@ bool followLinks(std::string path, std::string& folder, std::string& name) {
     path = target.starts_with('/') ? target : (slash == std::string::npos ? target : folder + "/" + target);
   }
   return false;
-}
-
-std::uint32_t randomNumber() {
-  try {
-    std::random_device random;
-    return random();
-  } catch (...) {
-    // No source of random numbers: the clock differs often enough, and a name taken is drawn again.
-    return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
 }
 
 bool processIsGone(std::uint32_t process) { return ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH; }
@@ -276,7 +264,7 @@ WaveResult<> WriteDestination::Native::prepareReplacement(const struct stat& fou
 WaveResult<> WriteDestination::Native::makeTemporary() {
   const auto process = static_cast<std::uint32_t>(::getpid());
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    const std::string candidate = varn::temporaryName(name, process, randomNumber());
+    const std::string candidate = varn::temporaryName(name, process, temporaryNameRandom());
     // Open to no one but the exporter while it is written; the old file's owner and mode come at the end.
     Descriptor fd(::openat(folder.get(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid() && errno == EEXIST) continue;  // taken: draw another name

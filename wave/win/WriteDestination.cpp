@@ -10,8 +10,6 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -157,16 +155,6 @@ std::wstring linkTarget(const std::wstring& link) {
   return target;
 }
 
-std::uint32_t randomNumber() {
-  try {
-    std::random_device random;
-    return random();
-  } catch (...) {
-    // No source of random numbers: the clock differs often enough, and a name taken is drawn again.
-    return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-}
-
 bool processIsGone(std::uint32_t process) {
   const HANDLE handle = ::OpenProcess(SYNCHRONIZE, FALSE, process);
   if (handle == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
@@ -275,7 +263,7 @@ WaveResult<> WriteDestination::Native::prepareReplacement(const std::wstring& pa
 WaveResult<> WriteDestination::Native::makeTemporary() {
   const auto process = static_cast<std::uint32_t>(::GetCurrentProcessId());
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    const std::wstring candidate = varn::temporaryName(name, process, randomNumber());
+    const std::wstring candidate = varn::temporaryName(name, process, temporaryNameRandom());
     const std::wstring path = folder + candidate;
     // With delete access, so that abandoning it deletes this very file, whatever has its name by then.
     Handle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareWhileWritten, nullptr,
