@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -300,6 +301,32 @@ TEST(Stats, AtEveryRateTheTruePeaksAndLoudnessOfPartsAreLibebur128s) {
     for (unsigned ch = 0; ch < c.channels; ++ch) {
       EXPECT_EQ(stats["perChannel"][ch]["truePeak"], reference.truePeaks[ch]) << ch;
     }
+    EXPECT_NEAR(stats["overall"]["integratedLufs"].get<double>(), reference.integrated, 1e-9);
+    EXPECT_NEAR(stats["overall"]["loudnessRangeLu"].get<double>(), reference.range, 1e-9);
+  }
+}
+
+TEST(Stats, ANanOrAnInfinityIsMeasuredAsSilenceWhereverTheFileIsCut) {
+  ScratchDir scratch;
+  // 60 s of a tone that steps between -10 and -30 dBFS every 10 s, so its loudness range is about 20 LU, with
+  // a NaN at 5 s and an infinity at 35 s in a float file. Left in, either would stay in the loudness filter's
+  // memory and lose the rest of the pass (or of the part it falls in) from the loudness.
+  constexpr unsigned kRate = 8000;
+  std::vector<float> samples(60 * kRate);
+  for (std::size_t f = 0; f < samples.size(); ++f) {
+    const double gain = (f / (10 * kRate)) % 2 == 0 ? 0.3 : 0.03;
+    samples[f] = static_cast<float>(gain * std::sin(2 * std::numbers::pi * 440 * static_cast<double>(f) / kRate));
+  }
+  std::vector<float> asSilence = samples;
+  samples[5 * kRate] = std::numeric_limits<float>::quiet_NaN();
+  samples[35 * kRate] = std::numeric_limits<float>::infinity();
+  asSilence[5 * kRate] = asSilence[35 * kRate] = 0;
+  const auto path = encoded(scratch, "non-finite", samples, 1, kRate);
+  const OnePass reference = libebur128Pass(asSilence, 1, kRate);
+  EXPECT_NEAR(reference.range, 20, 0.5);
+  for (int parts : {1, 2, 3}) {
+    SCOPED_TRACE(parts);
+    const nlohmann::json stats = statsOf(path, "--parts " + std::to_string(parts) + ' ');
     EXPECT_NEAR(stats["overall"]["integratedLufs"].get<double>(), reference.integrated, 1e-9);
     EXPECT_NEAR(stats["overall"]["loudnessRangeLu"].get<double>(), reference.range, 1e-9);
   }

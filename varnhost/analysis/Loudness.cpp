@@ -1,6 +1,7 @@
 #include "Loudness.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -44,6 +45,15 @@ constexpr std::int64_t kShortTermLeadHops = 20;
 // filter's memory of what came before (its slowest pole, at 38 Hz) falls far below a double's precision.
 constexpr std::int64_t kSettleHops = 10;
 
+// True when no sample is a NaN or an infinity (all exponent bits set); a plain loop the compiler vectorises.
+bool allFinite(const float* samples, std::size_t count) {
+  std::uint32_t nonFinite = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    nonFinite |= (std::bit_cast<std::uint32_t>(samples[i]) & 0x7f800000u) == 0x7f800000u;
+  }
+  return nonFinite == 0;
+}
+
 }  // namespace
 
 std::int64_t Loudness::gatingStep(std::uint32_t sampleRate) { return 10 * hopFrames(sampleRate); }
@@ -65,6 +75,14 @@ Loudness::Loudness(std::int64_t channels, std::uint32_t sampleRate, const std::v
 }
 
 void Loudness::add(const float* interleaved, std::int64_t frames) {
+  // A NaN or an infinity would stay in the K-weighting filter's memory from that sample on, losing the rest of
+  // the part's loudness, and so making the loudness depend on where the file was cut: it is measured as silence.
+  const std::size_t count = static_cast<std::size_t>(frames * channels_);
+  if (!allFinite(interleaved, count)) {
+    finite_.assign(interleaved, interleaved + count);
+    for (float& sample : finite_) sample = std::isfinite(sample) ? sample : 0.0f;
+    interleaved = finite_.data();
+  }
   while (frames > 0) {
     // The frames up to the next change of what the state counts, in the mode for them.
     std::int64_t n = frames;

@@ -44,9 +44,10 @@ class Loudness {
 
   Ebur128State state_;
   std::int64_t channels_;
-  std::int64_t position_;   // the next frame the state reads
-  std::int64_t rangeFrom_;  // from here it counts short-term blocks (the first ends a step after countFrom_)
-  std::int64_t countFrom_;  // from here it counts the momentary blocks too
+  std::int64_t position_;      // the next frame the state reads
+  std::int64_t rangeFrom_;     // from here it counts short-term blocks (the first ends a step after countFrom_)
+  std::int64_t countFrom_;     // from here it counts the momentary blocks too
+  std::vector<float> finite_;  // a block's samples with NaNs and infinities as silence, when it has any
 };
 
 }  // namespace varnhost
