@@ -24,7 +24,7 @@ std::int32_t VarnWavInterface::finishWriting(WaveFileWrapper* handle, std::uint8
   std::unique_ptr<WaveFileWrapper> owned(handle);
   WaveResult<> completed = waveError(kFinishFailureCode);
   WaveResult<> trailing;  // nothing to write is written
-  WaveFileWriter* file = owned->writer.get();
+  WaveFileWriter* file = owned->writer();
   if (file != nullptr && file->endDataChunk()) {
     // A block the host gave that did not reach the file fails the export, as it does before the data; the
     // file's sizes still describe the chunks written whole.

@@ -83,7 +83,7 @@ std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest* request)
   wrapper->sampleType = sampleType;
   const std::uint32_t bitRate = bitRateOf(*file);
   const WaveFileReader& reader = *file;
-  wrapper->reader = std::move(file);
+  wrapper->file = std::move(file);
   const std::uint32_t flags = wrapper->flags;
   // From here on the host owns the handle and closes it with selector 12.
   request->setHandle(wrapper.release()->toHandle());
@@ -96,8 +96,8 @@ std::int32_t VarnWavInterface::openForReading(varnapi::OpenFileRequest* request)
 
 std::int32_t VarnWavInterface::getFileInfo(WaveFileWrapper* handle, varnapi::HostAudioFormat* format) {
   // A handle of a file being written has nothing to report.
-  if (!handle->reader) return kResultFailed;
-  const WaveFileReader& file = *handle->reader;
+  if (handle->reader() == nullptr) return kResultFailed;
+  const WaveFileReader& file = *handle->reader();
   format->setChannelCount(file.channelCount());
   format->setSampleRate(file.sampleRate());
   format->setSampleFormatCode(hostSampleFormatCode(sampleTypeOf(file.layout())));

@@ -30,8 +30,8 @@ bool insideSampleData(const WaveFileReader& file, std::uint64_t offset, std::uin
 }  // namespace
 
 std::int32_t VarnWavInterface::readSamples(WaveFileWrapper* handle, varnapi::ReadSamplesRequest* request) {
-  if (!handle->reader) return kResultFailed;  // a file being written is read by no one
-  WaveFileReader& file = *handle->reader;
+  if (handle->reader() == nullptr) return kResultFailed;  // a file being written is read by no one
+  WaveFileReader& file = *handle->reader();
   const std::int64_t bytesPerSample = file.bytesPerSample();
   const std::int64_t channels = file.channelCount();
   const std::int64_t firstFrame = request->getFirstFrame();
@@ -67,8 +67,8 @@ std::int32_t VarnWavInterface::readSamples(WaveFileWrapper* handle, varnapi::Rea
 std::int32_t VarnWavInterface::readStoredSamples(WaveFileWrapper* handle, std::uint64_t byteOffset,
                                                  std::int64_t byteCount, void* destination) {
   if (!varnapi::exchangesStoredBytes(handle->flags)) return kResultNotSupported;
-  if (!handle->reader) return kResultFailed;
-  return resultCodeOf(handle->reader->readSampleBytes(byteOffset, byteCount, destination));
+  if (handle->reader() == nullptr) return kResultFailed;
+  return resultCodeOf(handle->reader()->readSampleBytes(byteOffset, byteCount, destination));
 }
 
 }  // namespace varn

@@ -106,7 +106,7 @@ std::int32_t VarnWavInterface::startWriting(varnapi::WriteStartRequest* request,
     return kResultFailed;  // the file closes with its header as it stands
   }
 
-  auto* handle = new WaveFileWrapper{nullptr, std::move(file), 0, settings.sampleType(), std::move(order.channelMap)};
+  auto* handle = new WaveFileWrapper{std::move(file), 0, settings.sampleType(), std::move(order.channelMap)};
   *outHandle = handle;
   // Reordering moves each host buffer as it is, so the host still hands over the encoding the type asks for.
   request->setSampleAccessFlags(type->accessFlags);

@@ -33,7 +33,7 @@ bool sampleOffset(std::int64_t firstFrame, std::int64_t frameBytes, std::uint64_
 }  // namespace
 
 std::int32_t VarnWavInterface::writeSamples(WaveFileWrapper* handle, varnapi::WriteSamplesRequest* request) {
-  WaveFileWriter* file = handle->writer.get();
+  WaveFileWriter* file = handle->writer();
   const std::int32_t channels = file != nullptr ? file->channelCount() : 0;
   const std::int32_t sampleBytes = file != nullptr ? file->bytesPerSample() : 0;
   const std::int64_t frames = request->getFrameCount();
