@@ -19,55 +19,16 @@ import hashlib
 import json
 import os
 import shutil
-import subprocess
 import sys
-import time
 
-build = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else "build")
-host = os.path.join(build, "bin", "varnhost")
-size_mib = int(os.environ.get("BENCH_SIZE", "512"))
-runs = int(os.environ.get("BENCH_RUNS", "5"))
-size = size_mib << 20
-rate = 48000
-data = os.path.join(build, "bench-data", f"{size_mib}MiB")
+from benchkit import best_of, build, data, host, make, prepare, rate, run, runs, size, size_mib, tone
+
 work = os.path.join(build, "bench-work")
 
 GOAL_FLOOR = 1.3
 GOAL_RSS_MIB = 128
 
-for tool in ("sox", "ffmpeg", "sndfile-convert", "sync", "cp"):
-    if shutil.which(tool) is None or not os.access("/usr/bin/time", os.X_OK):
-        sys.exit(f"bench: {tool} is missing: run make deps")
-if not os.access(host, os.X_OK):
-    sys.exit(f"bench: {host} is missing: run make build")
-os.makedirs(data, exist_ok=True)
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-
-
-def run(command, **kw):
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, **kw)
-
-
-def inp(name):
-    return os.path.join(data, name)
-
-
-def make(name, recipe):
-    """An input made once per size and kept; a half-made one never survives."""
-    path = inp(name)
-    if not os.path.exists(path):
-        print(f"bench: making {path}", flush=True)
-        part = path + ".part" + os.path.splitext(path)[1]
-        recipe(part)
-        os.rename(part, path)
-    return path
-
-
-def tone(sample_type, frames):
-    return lambda out: run([host, "tone", out, "--rate", str(rate), "--channels", "2", "--sample-type", sample_type,
-                            "--seconds", repr(frames / rate)])
-
+prepare(("sox", "ffmpeg", "sndfile-convert", "sync", "cp"), work)
 
 # Inputs, every size in whole stereo frames.
 f32_wav = make("in-f32.wav", tone("f32", size // 8))
@@ -177,34 +138,10 @@ def check_outputs():
 peak_file = os.path.join(work, "peak")
 
 
-def timed(command, output):
-    """One run after a sync: (seconds, peak resident bytes)."""
-    for path in (output, os.path.join(work, "floor")):
-        if os.path.exists(path):
-            os.remove(path)
-    subprocess.run(["sync"], check=True)
-    # GNU time reports the peak: the kernel's figure for a child of this process would start from the
-    # resident size of the Python that forked it.
-    start = time.perf_counter()
-    done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file, *command], stdout=subprocess.DEVNULL)
-    elapsed = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f"bench: {' '.join(command)} failed")
-    with open(peak_file) as f:
-        return elapsed, int(f.read().split()[-1]) * 1024
-
-
 def bench(name, output, commands):
-    commands = dict(commands, floor=["cp", floor_file, os.path.join(work, "floor")])
-    best = {tool: float("inf") for tool in commands}
-    peak = {tool: 0 for tool in commands}
-    for r in range(runs + 1):
-        for tool, command in commands.items():
-            seconds, rss = timed(command, output)
-            if r == 0:
-                continue  # warm-up: the page cache holds the input afterwards
-            best[tool] = min(best[tool], seconds)
-            peak[tool] = max(peak[tool], rss)
+    floor = os.path.join(work, "floor")
+    commands = dict(commands, floor=["cp", floor_file, floor])
+    best, peak = best_of(commands, (output, floor), peak_file)
     ours = best["varnhost"]
     print(f"\n{name} ({size_mib} MiB), best of {runs}")
     print(f"  {'tool':<16}{'best s':>8}{'peak RSS':>10}   ratio")

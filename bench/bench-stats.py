@@ -21,35 +21,14 @@ import shutil
 import struct
 import subprocess
 import sys
-import time
 
-build = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else "build")
-host = os.path.join(build, "bin", "varnhost")
-size_mib = int(os.environ.get("BENCH_SIZE", "512"))
-runs = int(os.environ.get("BENCH_RUNS", "5"))
-rate = 48000
-data = os.path.join(build, "bench-data", f"{size_mib}MiB")
+from benchkit import best_of, build, host, make, prepare, runs, size, size_mib, timed, tone
+
 work = os.path.join(build, "bench-work-stats")
-
-for tool in ("sox", "ffmpeg", "taskset"):
-    if shutil.which(tool) is None or not os.access("/usr/bin/time", os.X_OK):
-        sys.exit(f"bench: {tool} is missing: run make deps")
-if not os.access(host, os.X_OK):
-    sys.exit(f"bench: {host} is missing: run make build")
-os.makedirs(data, exist_ok=True)
-
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
+prepare(("sox", "ffmpeg", "taskset"), work)
 
 # The same input bench-jobs makes: a tone, stereo s24, whose float decoding is BENCH_SIZE.
-wav = os.path.join(data, "in-s24.wav")
-if not os.path.exists(wav):
-    print(f"bench: making {wav}", flush=True)
-    part = wav + ".part.wav"
-    frames = (size_mib << 20) // 8
-    subprocess.run([host, "tone", part, "--rate", str(rate), "--channels", "2", "--sample-type", "s24",
-                    "--seconds", repr(frames / rate)], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.rename(part, wav)
+wav = make("in-s24.wav", tone("s24", size // 8))
 
 png = os.path.join(work, "out.png")
 raw = os.path.join(work, "out.f32")
@@ -94,38 +73,8 @@ def check_figures():
 peak_file = os.path.join(work, "peak")
 
 
-def timed(command):
-    """One run after a sync: (seconds, peak resident bytes)."""
-    for path in (png, raw):
-        if os.path.exists(path):
-            os.remove(path)
-    subprocess.run(["sync"], check=True)
-    start = time.perf_counter()
-    done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file, *command], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    elapsed = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f"bench: {' '.join(command)} failed")
-    with open(peak_file) as f:
-        return elapsed, int(f.read().split()[-1]) * 1024
-
-
-def best_of(table):
-    """The best time and the greatest peak resident size of each command of the table over BENCH_RUNS runs."""
-    best = {tool: float("inf") for tool in table}
-    peak = {tool: 0 for tool in table}
-    for r in range(runs + 1):
-        for tool, command in table.items():
-            seconds, rss = timed(command)
-            if r == 0:
-                continue  # warm-up: the page cache holds the input afterwards
-            best[tool] = min(best[tool], seconds)
-            peak[tool] = max(peak[tool], rss)
-    return best, peak
-
-
 def report(title, table):
-    best, peak = best_of(table)
+    best, peak = best_of(table, (png, raw), peak_file)
     print(f"\n{title} ({size_mib} MiB of float, {os.path.getsize(wav) >> 20} MiB of s24), best of {runs}")
     print(f"  {'tool':<20}{'best s':>8}{'peak RSS':>10}")
     for tool in table:
@@ -166,8 +115,8 @@ costs = {}
 for n in (100000, 200000):
     path = os.path.join(work, f"meta-{n}.wav")
     metadata_file(path, n)
-    timed([host, "info", "--json", path])  # warm-up
-    costs[n] = min(timed([host, "info", "--json", path])[0] for _ in range(runs))
+    timed([host, "info", "--json", path], (), peak_file)  # warm-up
+    costs[n] = min(timed([host, "info", "--json", path], (), peak_file)[0] for _ in range(runs))
 print(f"  info of 100000 and 200000 tags, cue points and labels: {costs[100000]:.3f} s, {costs[200000]:.3f} s"
       f"   ratio {costs[200000] / costs[100000]:.2f}")
 shutil.rmtree(work, ignore_errors=True)
