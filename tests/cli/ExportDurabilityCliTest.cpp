@@ -92,37 +92,41 @@ Sources makeSources(const ScratchDir& scratch) {
   return s;
 }
 
-TEST(ExportDurabilityCli, AReplacementThatReportedSuccessSurvivesAPowerCutWhole) {
-  requireTool("mkfs.xfs");
-  const ScratchDir scratch;
-  const Sources sources = makeSources(scratch);
+// On a fresh image of each file system: the export's input in.wav, and out.wav to replace unless the export
+// makes a new file; synced, so that only what the export writes is left for the journal.
+template <typename Body>
+void onEachFileSystem(const Sources& sources, bool replaces, Body body) {
   for (const FileSystem& system : kFileSystems) {
     SCOPED_TRACE(system.name);
     const ScratchDir folder;
     LoopImage disk(folder, system);
     fs::copy_file(sources.newFile, disk.path("in.wav"));
-    fs::copy_file(sources.oldFile, disk.path("out.wav"));
+    if (replaces) fs::copy_file(sources.oldFile, disk.path("out.wav"));
     mustRun("sync");
+    body(folder, disk);
+  }
+}
+
+TEST(ExportDurabilityCli, AReplacementThatReportedSuccessSurvivesAPowerCutWhole) {
+  requireTool("mkfs.xfs");
+  const ScratchDir scratch;
+  const Sources sources = makeSources(scratch);
+  onEachFileSystem(sources, true, [&](const ScratchDir&, LoopImage& disk) {
     const CommandResult run = varnhost("convert " + q(disk.path("in.wav")) + " " + q(disk.path("out.wav")));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(disk.afterAPowerCut("out.wav")), readFile(sources.newFile));
-  }
+  });
 }
 
 TEST(ExportDurabilityCli, ANewFileWrittenWithDurableSurvivesAPowerCutWhole) {
   requireTool("mkfs.xfs");
   const ScratchDir scratch;
   const Sources sources = makeSources(scratch);
-  for (const FileSystem& system : kFileSystems) {
-    SCOPED_TRACE(system.name);
-    const ScratchDir folder;
-    LoopImage disk(folder, system);
-    fs::copy_file(sources.newFile, disk.path("in.wav"));
-    mustRun("sync");
+  onEachFileSystem(sources, false, [&](const ScratchDir&, LoopImage& disk) {
     const CommandResult run = varnhost("convert --durable " + q(disk.path("in.wav")) + " " + q(disk.path("out.wav")));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(disk.afterAPowerCut("out.wav")), readFile(sources.newFile));
-  }
+  });
 }
 
 // The power goes while the replacement is held up at its rename: strace holds the call for a minute, the test
@@ -133,13 +137,7 @@ TEST(ExportDurabilityCli, APowerCutBeforeTheRenameLeavesTheOldFileWhole) {
   requireTool("strace");
   const ScratchDir scratch;
   const Sources sources = makeSources(scratch);
-  for (const FileSystem& system : kFileSystems) {
-    SCOPED_TRACE(system.name);
-    const ScratchDir folder;
-    LoopImage disk(folder, system);
-    fs::copy_file(sources.newFile, disk.path("in.wav"));
-    fs::copy_file(sources.oldFile, disk.path("out.wav"));
-    mustRun("sync");
+  onEachFileSystem(sources, true, [&](const ScratchDir& folder, LoopImage& disk) {
     const std::string trace = q(folder.path("trace"));
     const std::string tracer = q(folder.path("tracer-pid"));
     mustRun(kUntraced + "strace -f -qq -o " + trace + " -e trace=renameat -e inject=renameat:delay_enter=60000000 " +
@@ -154,7 +152,7 @@ TEST(ExportDurabilityCli, APowerCutBeforeTheRenameLeavesTheOldFileWhole) {
             "); while [ -e /proc/$pid ] && [ \"$(cut -d ' ' -f 3 /proc/$pid/stat 2>/dev/null)\" != Z ]; do sleep 0.1; "
             "done");
     EXPECT_EQ(readFile(disk.path("out.wav")), readFile(sources.newFile)) << "the held call was not the export's rename";
-  }
+  });
 }
 
 }  // namespace
