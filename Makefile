@@ -85,13 +85,15 @@ windows-package: windows
 
 # The Windows suites under Wine, in a prefix inside the build folder, with one Wine server for the whole run:
 # started to stay (-p) before the tests (one left by an earlier run in this prefix is stopped first), stopped
-# after them.
-WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all
+# after them. Then the Linux build's CLI suites against varnhost.exe (tests/windows/run-cli-suites), under the
+# same server. Wine finds its server by a folder in $$TMPDIR, so the server and every wine-run see no TMPDIR.
+WINE_ENV = env -u TMPDIR WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all
 windows-check: windows build
 	@$(WINE_ENV) wineserver -k 2>/dev/null; $(WINE_ENV) wineserver -w; $(WINE_ENV) wineserver -p
 	@# One program first, so that the prefix's services are up before the tests start in parallel.
 	@$(WINE_ENV) wine cmd /c exit
-	@$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) -j $(JOBS) --output-on-failure; status=$$?; \
+	@$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) -j $(JOBS) --output-on-failure && \
+	  $(WINE_ENV) tests/windows/run-cli-suites $(BUILD) $(WINDOWS_BUILD) $(JOBS); status=$$?; \
 	  $(WINE_ENV) wineserver -k; $(WINE_ENV) wineserver -w; exit $$status
 	@# The cross-check: what the Linux build's module writes and reads is what the Windows build's does.
 	$(BUILD)/tests/module_tests --gtest_filter='CrossPlatform.*' --gtest_brief=1
@@ -118,7 +120,7 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian packages varnwav and varnwav-dev of that tree under /usr, in $(BUILD)/packages/; lintian passes them.
-package: build
+package: build windows
 	./dist/debian/make-packages $(BUILD)
 
 # The C++ sources under version control, in the style of .clang-format (Debian's clang-format 14).

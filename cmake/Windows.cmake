@@ -19,6 +19,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/WindowsDeps.cmake)  # pugixml, libebur128, cai
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/wine-run CONTENT [=[#!/bin/sh
 export WINEPREFIX="${WINEPREFIX:-@PROJECT_BINARY_DIR@/wine}"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# Wine finds its server by a folder in $TMPDIR: a test's own TMPDIR would start a server of its own.
+unset TMPDIR
 exec "@VARNWAV_WINE@" "$@"
 ]=] @ONLY)
 file(CHMOD ${PROJECT_BINARY_DIR}/wine-run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

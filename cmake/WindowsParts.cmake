@@ -1,13 +1,23 @@
-# The parts of the Windows build beside the module and the platform libraries: the host objects the tests load
-# the module with, and the test suites, run under Wine by `make windows-check`.
-# The package for a Windows host: the module, the platform DLLs it links, the host API headers and the
-# documents, in one zip (`make windows-package`; written with every build of build-windows).
+# The parts of the Windows build beside the module and the platform libraries: varnhost.exe, the package, and
+# the test suites, run under Wine by `make windows-check`.
+
+add_subdirectory(varnhost)
+
+# The package for a Windows host: varnhost.exe, the module, the platform DLLs it links, the host API headers and
+# the documents, in one zip (`make windows-package`, `make package`; written with every build of build-windows).
 set(VARNWAV_WINDOWS_PACKAGE ${PROJECT_BINARY_DIR}/packages/varnwav-${PROJECT_VERSION}-win64.zip)
 set(_package_root ${PROJECT_BINARY_DIR}/packages/varnwav-${PROJECT_VERSION}-win64)
-set(_package_files VarnWav.varn tovcore.dll tovmediatypes.dll tovui.dll krui.dll pell.dll)
+set(_package_targets varnhost VarnWav tovcore tovmediatypes tovui krui pell)
+if(TARGET tovuiwindow)
+  list(APPEND _package_targets tovuiwindow)
+endif()
+set(_package_files varnhost.exe VarnWav.varn)
 set(_package_inputs)
-foreach(target VarnWav tovcore tovmediatypes tovui krui pell)
+foreach(target ${_package_targets})
   list(APPEND _package_inputs $<TARGET_FILE:${target}>)
+  if(NOT target MATCHES "^(varnhost|VarnWav)$")
+    list(APPEND _package_files ${target}.dll)
+  endif()
 endforeach()
 set(_package_documents ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 set(_package_headers ${PROJECT_SOURCE_DIR}/host/VarnRequests.h ${PROJECT_SOURCE_DIR}/host/VarnValues.h
@@ -19,7 +29,7 @@ add_custom_command(OUTPUT ${VARNWAV_WINDOWS_PACKAGE}
   COMMAND ${CMAKE_COMMAND} -E copy ${_package_headers} ${_package_root}/include/varnwav
   COMMAND ${CMAKE_COMMAND} -E tar cf ${VARNWAV_WINDOWS_PACKAGE} --format=zip varnwav-${PROJECT_VERSION}-win64
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/packages
-  DEPENDS VarnWav tovcore tovmediatypes tovui krui pell ${_package_documents} ${_package_headers}
+  DEPENDS ${_package_targets} ${_package_documents} ${_package_headers}
   COMMENT "Packing ${VARNWAV_WINDOWS_PACKAGE}"
   VERBATIM)
 add_custom_target(windows_package ALL DEPENDS ${VARNWAV_WINDOWS_PACKAGE})
@@ -34,23 +44,6 @@ set(VARNWAV_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's s
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${VARNWAV_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)  # GTest::gtest, ...
-
-# The host objects and module loading, the part of varnhost the tests use, by name: varnhost's other files
-# (standard streams, output files, probes, stable storage, the words for a file's problem) call POSIX and serve
-# its commands alone, which this build does not make yet.
-configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildInfo.h.in ${PROJECT_BINARY_DIR}/varnhost/generated/BuildInfo.h @ONLY)
-set(HOST_CORE_SOURCES)
-foreach(name Recorder HostMessageSink HostPlugInInfo MetadataBlocks HostFormat HostReadRequests HostSettingsRequests
-             HostWriteRequests HostAcknowledgedRequests HostSession HostSampleCodec OpenedFile ExportTarget Progress
-             win/PluginModule_WIN)
-  list(APPEND HOST_CORE_SOURCES ${PROJECT_SOURCE_DIR}/varnhost/host/${name}.cpp)
-endforeach()
-add_library(varnhost_core STATIC ${HOST_CORE_SOURCES})
-target_include_directories(varnhost_core PUBLIC ${PROJECT_SOURCE_DIR}/varnhost/host ${PROJECT_SOURCE_DIR}/varnhost
-                                                ${PROJECT_SOURCE_DIR}/host ${PROJECT_BINARY_DIR}/varnhost/generated)
-target_include_directories(varnhost_core PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(varnhost_core PUBLIC tovcore tovui)
-varn_warnings(varnhost_core)
 
 enable_testing()
 include(GoogleTest)
@@ -143,8 +136,9 @@ find_path(VARNWAV_SYSTEM_DLL_DIR kernel32.dll PATHS /usr/lib/x86_64-linux-gnu/wi
 add_test(NAME windows_binaries.ImportOnlyWindowsOwnDllsAndTheBuildsOwn
   COMMAND ${_tests}/windows/check-imports ${VARNWAV_OBJDUMP} ${VARNWAV_SYSTEM_DLL_DIR} ${PROJECT_BINARY_DIR}/bin)
 
-# The zip holds what a Windows host needs and nothing else; its module is the one the suites test.
-add_test(NAME windows_package.HoldsTheModuleItsLibrariesTheHostApiAndTheDocuments
+# The zip holds varnhost.exe and what a Windows host needs, and nothing else; its module is the one the suites
+# test.
+add_test(NAME windows_package.HoldsVarnhostTheModuleItsLibrariesTheHostApiAndTheDocuments
   COMMAND sh -c "echo \"<$(${CMAKE_COMMAND} -E tar tf '${VARNWAV_WINDOWS_PACKAGE}' | LC_ALL=C sort | tr '\\n' ' ')>\"")
 set(_package_listing)
 foreach(entry ${_package_files} README.md LICENSE CHANGELOG.md include/varnwav/VarnRequests.h
@@ -155,5 +149,5 @@ list(APPEND _package_listing varnwav-${PROJECT_VERSION}-win64/ varnwav-${PROJECT
      varnwav-${PROJECT_VERSION}-win64/include/varnwav/)
 list(SORT _package_listing)
 list(JOIN _package_listing " " _package_expected)
-set_tests_properties(windows_package.HoldsTheModuleItsLibrariesTheHostApiAndTheDocuments PROPERTIES
+set_tests_properties(windows_package.HoldsVarnhostTheModuleItsLibrariesTheHostApiAndTheDocuments PROPERTIES
   PASS_REGULAR_EXPRESSION "<${_package_expected} >")

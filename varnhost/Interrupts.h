@@ -4,9 +4,24 @@
 // unfinished through selector 12, so that what was written stays with true sizes and no temporary file stays,
 // then exits with 128 + the signal's number. SIGPIPE is ignored for the whole run (ignoreBrokenPipes): a reader
 // of standard output that goes away makes the write fail with EPIPE, which the command reports.
+// On Windows the console's events stand for them (win/Interrupts_WIN.cpp): Ctrl-C and Ctrl-Break for SIGINT,
+// the console closed, the user logging off or the system shutting down for SIGHUP, with the same exit codes and
+// words; linux/Interrupts_LINUX.cpp holds the signal handlers.
+#include <csignal>
 #include <string>
 
 namespace varnhost {
+
+// The numbers of the exit codes: Linux's, which Windows' C library does not all name.
+#if defined(_WIN32)
+inline constexpr int kInterruptSignal = SIGINT;
+inline constexpr int kHangUpSignal = 1;
+inline constexpr int kBrokenPipeSignal = 13;
+#else
+inline constexpr int kInterruptSignal = SIGINT;
+inline constexpr int kHangUpSignal = SIGHUP;
+inline constexpr int kBrokenPipeSignal = SIGPIPE;
+#endif
 
 class InterruptWatch {
  public:
@@ -21,7 +36,7 @@ class InterruptWatch {
 };
 
 // Called once at start-up: a write to a pipe without a reader fails with EPIPE instead of killing varnhost
-// before it can remove its temporary files and say what happened.
+// before it can remove its temporary files and say what happened (a write on Windows fails so by itself).
 void ignoreBrokenPipes();
 
 // "SIGINT", say.

@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <csignal>
 #include <iostream>
 
 #include "BuildInfo.h"
 #include "Command.h"
 #include "Interrupts.h"
+#include "StartUp.h"
 #include "host/FileProblem.h"
 #include "host/HostSession.h"
 #include "host/PluginModule.h"
@@ -60,8 +60,14 @@ std::string commandNames(const std::vector<RegisteredCommand>& commands) {
 int main(int argc, char** argv) {
   using namespace varnhost;
   ignoreBrokenPipes();
+  prepareStandardStreams();
+  std::vector<std::string> arguments = commandLineArguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& argument : arguments) utf8Argv.push_back(argument.data());
   CLI::App app{"varnhost: a command-line host for the VarnWav plug-in"};
   app.require_subcommand(1);
+  // A name such as /tmp/x.wav is a file on every platform, never a Windows-style option (CLI11's default there).
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", std::string("varnhost ") + kBuildVersion, "print varnhost's version and exit");
   GlobalOptions options;
   options.pluginPath = PluginModule::defaultPath();
@@ -79,7 +85,7 @@ int main(int argc, char** argv) {
   app.footer(std::string(kExitCodesHelp) + " settings has codes of its own: see settings --help.");
 
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(utf8Argv.size()), utf8Argv.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
@@ -110,7 +116,7 @@ int main(int argc, char** argv) {
   } catch (const OutputClosed& e) {
     // As a shell reports a command that a broken pipe ended, but with a word of what happened.
     std::cerr << "varnhost: " << e.what() << "; the rest was not sent\n";
-    return kExitSignalBase + SIGPIPE;
+    return kExitSignalBase + kBrokenPipeSignal;
   } catch (const tovcore::Error& e) {
     std::cerr << "varnhost: " << e.what() << '\n';
     return kExitRefused;

@@ -170,11 +170,11 @@ TEST(EncodeCli, ReadsAStreamToItsEnd) {
   };
   // clang-format off
   const Case cases[] = {
-      {"standard input", "cat " + q(scratch.path("in.f32")) + " | " + shellQuote(VARNHOST_PATH) + " encode - {out} "
+      {"standard input", "cat " + q(scratch.path("in.f32")) + " | " + varnhostCommand() + " encode - {out} "
                          "--rate 48000 --channels 2 --sample-type s24"},
-      {"pipe", "cat " + q(scratch.path("in.f32")) + " | " + shellQuote(VARNHOST_PATH) + " encode /dev/stdin {out} "
+      {"pipe", "cat " + q(scratch.path("in.f32")) + " | " + varnhostCommand() + " encode /dev/stdin {out} "
                "--rate 48000 --channels 2 --sample-type s24"},
-      {"fifo", "cat " + q(scratch.path("in.f32")) + " >" + q(fifo) + " & " + shellQuote(VARNHOST_PATH) + " encode " +
+      {"fifo", "cat " + q(scratch.path("in.f32")) + " >" + q(fifo) + " & " + varnhostCommand() + " encode " +
                q(fifo) + " {out} --rate 48000 --channels 2 --sample-type s24; status=$?; wait; exit $status"},
   };
   // clang-format on
@@ -195,7 +195,7 @@ TEST(EncodeCli, ReadsAStreamToItsEnd) {
 
   // Six floats and two bytes: three frames and a piece of one.
   const CommandResult cut =
-      runCommand("head -c 26 " + q(scratch.path("in.f32")) + " | " + shellQuote(VARNHOST_PATH) + " encode /dev/stdin " +
+      runCommand("head -c 26 " + q(scratch.path("in.f32")) + " | " + varnhostCommand() + " encode /dev/stdin " +
                  q(scratch.path("cut.wav")) + " --rate 48000 --channels 2");
   EXPECT_EQ(cut.status, 1);
   EXPECT_NE(cut.err.find("not whole frames"), std::string::npos) << cut.err;

@@ -141,7 +141,7 @@ TEST(ExportDurabilityCli, APowerCutBeforeTheRenameLeavesTheOldFileWhole) {
     const std::string trace = q(folder.path("trace"));
     const std::string tracer = q(folder.path("tracer-pid"));
     mustRun(kUntraced + "strace -f -qq -o " + trace + " -e trace=renameat -e inject=renameat:delay_enter=60000000 " +
-            shellQuote(VARNHOST_PATH) + " convert " + q(disk.path("in.wav")) + " " + q(disk.path("out.wav")) +
+            varnhostCommand() + " convert " + q(disk.path("in.wav")) + " " + q(disk.path("out.wav")) +
             " >/dev/null 2>" + q(folder.path("export-errors")) + " & echo $! > " + tracer);
     // strace writes a held call's name and arguments as it begins; the line ends only when the call returns.
     mustRun("for i in $(seq 600); do grep -q 'renameat(' " + trace + " 2>/dev/null && exit 0; sleep 0.1; done; exit 1");

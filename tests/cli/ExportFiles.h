@@ -80,9 +80,7 @@ inline std::vector<std::uint8_t> chunkPayload(const std::filesystem::path& path,
 }
 
 // varnhost with the arguments (already quoted where needed).
-inline CommandResult varnhost(const std::string& arguments) {
-  return runCommand(shellQuote(VARNHOST_PATH) + " " + arguments);
-}
+inline CommandResult varnhost(const std::string& arguments) { return runCommand(varnhostCommand() + " " + arguments); }
 
 inline std::string q(const std::filesystem::path& path) { return shellQuote(path.string()); }
 

@@ -13,9 +13,10 @@ namespace {
 using nlohmann::json;
 using varntest::runCommand;
 using varntest::shellQuote;
+using varntest::varnhostCommand;
 
 json exportInfo(const std::string& arguments) {
-  const varntest::CommandResult run = runCommand(shellQuote(VARNHOST_PATH) + " export-info --json " + arguments);
+  const varntest::CommandResult run = runCommand(varnhostCommand() + " export-info --json " + arguments);
   EXPECT_EQ(run.status, 0) << run.err;
   return json::parse(run.out);
 }
@@ -48,7 +49,7 @@ TEST(ExportInfoCli, UnknownSampleTypeAndHostileFrames) {
   // The plug-in's description of a type it does not offer ("Unknown Sample Type") is not reached from here:
   // varnhost refuses such a settings text first.
   const varntest::CommandResult unknown =
-      runCommand(shellQuote(VARNHOST_PATH) + " export-info --format-code 0 --settings 'SampleType:0:99;'");
+      runCommand(varnhostCommand() + " export-info --format-code 0 --settings 'SampleType:0:99;'");
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("SampleType 99 is no sample type the plug-in offers"), std::string::npos) << unknown.err;
 
@@ -56,7 +57,7 @@ TEST(ExportInfoCli, UnknownSampleTypeAndHostileFrames) {
   // such hosts are the module tests'.
   for (const char* refused : {"--frames=-5000 --channels 3", "--channels -1", "--channels 0", "--channels 65536",
                               "--frames=-1", "--rate 0", "--labels 1,2", "--labels 100,101 --channels 3"}) {
-    const varntest::CommandResult run = runCommand(shellQuote(VARNHOST_PATH) + " export-info " + refused);
+    const varntest::CommandResult run = runCommand(varnhostCommand() + " export-info " + refused);
     EXPECT_EQ(run.status, 2) << refused << ": " << run.err;
     EXPECT_EQ(run.out, "") << refused;
   }
@@ -65,14 +66,14 @@ TEST(ExportInfoCli, UnknownSampleTypeAndHostileFrames) {
 }
 
 TEST(ExportInfoCli, TextOutputAndUsageError) {
-  const varntest::CommandResult text = runCommand(shellQuote(VARNHOST_PATH) + " export-info --labels 134");
+  const varntest::CommandResult text = runCommand(varnhostCommand() + " export-info --labels 134");
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_NE(text.out.find("description:    Wave Uncompressed\n                16-bit Integer\n"), std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("file type code: 0x57415620 'WAV '\n"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("extensions:     amb\n"), std::string::npos) << text.out;
 
-  EXPECT_EQ(runCommand(shellQuote(VARNHOST_PATH) + " export-info --labels x").status, 2);
+  EXPECT_EQ(runCommand(varnhostCommand() + " export-info --labels x").status, 2);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class RunningEncode {
     const auto fifo = scratch.path("in.f32");
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // exec: the shell becomes varnhost, so that the signal reaches varnhost itself.
-    const std::string command = "exec " + shellQuote(VARNHOST_PATH) + " encode " + q(fifo) + " " + q(out_) +
+    const std::string command = "exec " + varnhostCommand() + " encode " + q(fifo) + " " + q(out_) +
                                 " --rate 48000 --channels 2 --sample-type f32 2>" + q(scratch.path("err.txt"));
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     EXPECT_EQ(::posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -236,7 +236,7 @@ class SpooledTone {
   explicit SpooledTone(const ScratchDir& scratch) : tmp_(scratch.path("tmp")), err_(scratch.path("err.txt")) {
     std::filesystem::create_directories(tmp_);
     const std::string command =
-        "TMPDIR=" + q(tmp_) + " exec " + shellQuote(VARNHOST_PATH) + " tone - --seconds 20000 >/dev/null 2>" + q(err_);
+        "TMPDIR=" + q(tmp_) + " exec " + varnhostCommand() + " tone - --seconds 20000 >/dev/null 2>" + q(err_);
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     EXPECT_EQ(::posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   }
@@ -311,7 +311,7 @@ TEST(ExportInterrupt, WhatAKilledExportToStandardOutputLeftIsRemovedByTheNextOne
     EXPECT_EQ(name.rfind("varnhost-" + std::to_string(killed) + "-", 0), 0u) << name << " names its process";
   }
   const CommandResult next =
-      runCommand("TMPDIR=" + q(tone.tmp()) + " " + shellQuote(VARNHOST_PATH) + " tone - --seconds 0.01 >/dev/null");
+      runCommand("TMPDIR=" + q(tone.tmp()) + " " + varnhostCommand() + " tone - --seconds 0.01 >/dev/null");
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_EQ(tone.leftovers(), std::vector<std::string>{});
 }
@@ -326,8 +326,8 @@ TEST(ExportInterrupt, ASignalWhileTheFileGoesToStandardOutputSaysWhatReachedIt) 
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  const std::string command = "TMPDIR=" + q(tmp) + " exec " + shellQuote(VARNHOST_PATH) + " tone - --seconds 2 >" +
-                              q(fifo) + " 2>" + q(scratch.path("err.txt"));
+  const std::string command = "TMPDIR=" + q(tmp) + " exec " + varnhostCommand() + " tone - --seconds 2 >" + q(fifo) +
+                              " 2>" + q(scratch.path("err.txt"));
   const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
   pid_t pid = -1;
   ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -368,7 +368,7 @@ TEST(ExportInterrupt, CtrlCOnAPipedExportLeavesTheBarWhereItWasAndSaysNothingWas
   ScratchDir scratch;
   const auto tmp = scratch.path("tmp");
   std::filesystem::create_directories(tmp);
-  const Pane pane("trap '' INT; TMPDIR=" + q(tmp) + " " + shellQuote(VARNHOST_PATH) +
+  const Pane pane("trap '' INT; TMPDIR=" + q(tmp) + " " + varnhostCommand() +
                   " tone - --seconds 20000 | cat >/dev/null; sleep 30");
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.waitFor("frames/s")) << pane.screen();

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 const std::string kUntraced = "ASAN_OPTIONS=detect_leaks=0 ";
 
 // varnhost as nobody, in no group but nogroup.
-std::string asNobody() { return "setpriv --reuid=65534 --regid=65534 --clear-groups " + shellQuote(VARNHOST_PATH); }
+std::string asNobody() { return "setpriv --reuid=65534 --regid=65534 --clear-groups " + varnhostCommand(); }
 
 // A short mono 16-bit file and a long stereo float one: a splice of the two shows in the header.
 struct TwoSources {
@@ -66,7 +66,7 @@ TEST(ExportSafetyCli, TwoExportsToOneNewPathLeaveOneWholeExport) {
   const std::string held = kUntraced + "strace -f -qq -o /dev/null -P " + q(out) + " -P " + q(scratch.dir()) +
                            " -e trace=openat -e inject=openat:delay_enter=100000 ";
   const std::string script =
-      "cd " + q(scratch.dir()) + " && V=" + shellQuote(VARNHOST_PATH) +
+      "cd " + q(scratch.dir()) + " && V=" + varnhostVariable() +
       " && spliced=0"
       " && check() { cmp -s out.wav short-alone.wav || cmp -s out.wav long-alone.wav || spliced=$((spliced+1)); }"
       " && for i in $(seq 300); do rm -f out.wav; $V convert short.wav out.wav >/dev/null 2>&1 &"
@@ -168,7 +168,7 @@ TEST(ExportSafetyCli, AReplacementIsFlushedBeforeItsRenameAndANewFileWhenAsked) 
   const auto calls = [&](const std::string& arguments) {
     const CommandResult run =
         runCommand(kUntraced + "strace -f -qq -o " + q(log) + " -e trace=fsync,fdatasync,rename,renameat,renameat2 " +
-                   shellQuote(VARNHOST_PATH) + " " + arguments);
+                   varnhostCommand() + " " + arguments);
     EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
     // The call names only, one a line.
     return runCommand("sed -E 's/^[0-9]+ +([a-z0-9]+)\\(.*/\\1/' " + q(log)).out;

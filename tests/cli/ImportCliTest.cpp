@@ -318,7 +318,7 @@ TEST_F(ImportCli, DecodeReadsTheFileItOpenedWhenAnotherIsRenamedOverItMeanwhile)
   // LeakSanitizer cannot run under ptrace: the sanitized build checks this run without it.
   const std::string script = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -o " + q(log) +
                              " -P " + q(first) + " -e trace=openat -e inject=openat:delay_enter=2000000:when=2 " +
-                             shellQuote(VARNHOST_PATH) + " decode " + q(first) + " " + q(out) +
+                             varnhostCommand() + " decode " + q(first) + " " + q(out) +
                              " & pid=$!; until grep -q openat " + q(log) + " 2>/dev/null; do sleep 0.01; done; mv " +
                              q(second) + " " + q(first) + "; wait $pid";
   const CommandResult run = runCommand(script);

@@ -96,7 +96,7 @@ TEST(InfoContainer, SizesThatWouldWrapTheWalkEndIt) {
                          .bytes();
   writeFile(scratch.path("hang.wav"), hang);
   const CommandResult run =
-      runCommand("timeout 20 " + shellQuote(VARNHOST_PATH) + " info --json " + q(scratch.path("hang.wav")));
+      runCommand("timeout 20 " + varnhostCommand() + " info --json " + q(scratch.path("hang.wav")));
   ASSERT_EQ(run.status, 0) << "124 is the time limit: " << run.err;
   const nlohmann::json info = nlohmann::json::parse(run.out);
   EXPECT_EQ(info["container"], "rf64");

@@ -141,16 +141,15 @@ TEST(Messages, TheSystemsReasonWithThePathComesFirst) {
     std::string after;  // a later line
   };
   const FirstLineCase cases[] = {
-      {"a replacement on a full disk", shellQuote(VARNHOST_PATH) + " tone " + q(wav) + " --seconds 3",
+      {"a replacement on a full disk", varnhostCommand() + " tone " + q(wav) + " --seconds 3",
        "varnhost: cannot write " + wav + ": No space left on device", "varnhost: finishing " + wav + " failed"},
-      {"a full $TMPDIR",
-       "TMPDIR=" + q(disk.path("")) + " " + shellQuote(VARNHOST_PATH) + " tone - --seconds 3 >/dev/null",
+      {"a full $TMPDIR", "TMPDIR=" + q(disk.path("")) + " " + varnhostCommand() + " tone - --seconds 3 >/dev/null",
        "varnhost: cannot write the temporary file " + disk.path("").string(),
        "varnhost: finishing standard output failed"},
-      {"a missing folder", shellQuote(VARNHOST_PATH) + " tone " + q(missing + "/x.wav"),
+      {"a missing folder", varnhostCommand() + " tone " + q(missing + "/x.wav"),
        "varnhost: cannot write " + missing + "/x.wav: the folder " + missing + " does not exist",
        "The destination may be full or no longer available."},
-      {"a file the user may not read", "runuser -u nobody -- " + shellQuote(VARNHOST_PATH) + " info " + q(secret),
+      {"a file the user may not read", "runuser -u nobody -- " + varnhostCommand() + " info " + q(secret),
        "varnhost: cannot read " + secret + ": Permission denied", "Corrupt File: not a valid RIFF file."},
   };
   for (const FirstLineCase& c : cases) {

@@ -17,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using varntest::runCommand;
 using varntest::shellQuote;
+using varntest::varnhostCommand;
 
 using varntest::Pane;
 
@@ -41,7 +42,7 @@ class SettingsTerminal : public ::testing::Test {
   Outcome type(const std::string& arguments, const std::vector<std::string>& keys) {
     const std::string out = scratch.path("out").string();
     const std::string status = scratch.path("status").string();
-    const Pane pane("env -u DISPLAY " + shellQuote(VARNHOST_PATH) + " settings " + arguments + " >" + shellQuote(out) +
+    const Pane pane("env -u DISPLAY " + varnhostCommand() + " settings " + arguments + " >" + shellQuote(out) +
                     " 2>&1; echo $? >" + shellQuote(status) + "; sleep 30");
     EXPECT_TRUE(pane.started());
     EXPECT_TRUE(pane.waitFor("WAV Settings")) << pane.screen();
@@ -123,7 +124,7 @@ TEST_F(SettingsTerminal, WithoutATerminalOrADisplayEachHasItsExitCode) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.environment) + " --presenter " + c.presenter);
-    const auto result = runCommand(std::string(c.environment) + " setsid " + shellQuote(VARNHOST_PATH) +
+    const auto result = runCommand(std::string(c.environment) + " setsid " + varnhostCommand() +
                                    " settings --presenter " + c.presenter + " </dev/null");
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, "");

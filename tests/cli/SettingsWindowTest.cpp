@@ -20,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using varntest::runCommand;
 using varntest::shellQuote;
+using varntest::varnhostCommand;
 
 std::string readText(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -123,7 +124,7 @@ class SettingsWindow : public ::testing::Test {
     std::ofstream(suppressions) << "leak:libfontconfig.so\n";
     auto host = std::make_unique<Background>(
         "LSAN_OPTIONS=suppressions=" + shellQuote(suppressions.string()) + " DISPLAY=" + display.name() + " exec " +
-        shellQuote(VARNHOST_PATH) + " settings --presenter " + presenter + " " + arguments + " >" +
+        varnhostCommand() + " settings --presenter " + presenter + " " + arguments + " >" +
         shellQuote(scratch.path("out").string()) + " 2>" + shellQuote(scratch.path("err").string()));
     // Tried again while the server refuses connections during a reset.
     const auto found =

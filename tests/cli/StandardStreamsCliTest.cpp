@@ -17,8 +17,8 @@ namespace {
 // Runs a pipeline in bash with pipefail, so that a failing varnhost anywhere in it shows in the status; TMPDIR
 // points into the test's folder, so that leftovers can be counted.
 CommandResult pipeline(const ScratchDir& scratch, const std::string& text) {
-  return runCommand("cd " + q(scratch.dir()) + " && TMPDIR=" + q(scratch.path("tmp")) +
-                    " V=" + shellQuote(VARNHOST_PATH) + " bash -o pipefail -c " + shellQuote(text));
+  return runCommand("cd " + q(scratch.dir()) + " && TMPDIR=" + q(scratch.path("tmp")) + " V=" + varnhostVariable() +
+                    " bash -o pipefail -c " + shellQuote(text));
 }
 
 class StandardStreams : public testing::Test {

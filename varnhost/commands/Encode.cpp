@@ -1,10 +1,5 @@
 // varnhost encode: raw interleaved 32-bit float (native endian), from a file or a stream, into a new file of any
 // sample type.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,6 +15,7 @@
 #include "host/HostSampleCodec.h"
 #include "host/HostSession.h"
 #include "host/StandardStreams.h"
+#include "host/SystemCalls.h"
 
 namespace varnhost {
 
@@ -48,20 +44,19 @@ class RawFloatInput {
       : shown_(namesStandardStream(argument) ? "standard input" : argument),
         frameBytes_(std::uint64_t{channels} * sizeof(float)) {
     if (namesStandardStream(argument)) {
-      fd_ = STDIN_FILENO;
+      fd_ = sys::kStandardInput;
     } else {
-      fd_ = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC);
+      fd_ = sys::openForReading(argument);
       if (fd_ < 0) throw FileProblem(systemProblem("cannot read", shown_, errno));
       owned_ = true;
     }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) fail(errno);
-    if (S_ISDIR(st.st_mode)) fail(EISDIR);
-    if (S_ISREG(st.st_mode)) {
-      const auto bytes = static_cast<std::uint64_t>(st.st_size);
-      checkWholeFrames(bytes);
-      frames_ = bytes / frameBytes_;
-      ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const std::optional<sys::FileStatus> status = sys::statusOf(fd_);
+    if (!status) fail(errno);
+    if (status->kind == sys::FileKind::kFolder) fail(EISDIR);
+    if (status->kind == sys::FileKind::kRegular) {
+      checkWholeFrames(status->size);
+      frames_ = status->size / frameBytes_;
+      sys::adviseSequential(fd_);
       return;
     }
     stream_ = true;
@@ -74,7 +69,7 @@ class RawFloatInput {
     }
   }
   ~RawFloatInput() {
-    if (owned_) ::close(fd_);
+    if (owned_) sys::closeFile(fd_);
   }
   RawFloatInput(const RawFloatInput&) = delete;
   RawFloatInput& operator=(const RawFloatInput&) = delete;
@@ -109,7 +104,7 @@ class RawFloatInput {
     std::size_t got = 0;
     while (got < count && !ended_ && InterruptWatch::received() == 0) {
       if (stream_ && !readableSoon()) continue;
-      const ssize_t n = ::read(fd_, bytes + got, count - got);
+      const long long n = sys::readSome(fd_, bytes + got, count - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) fail(errno);
       ended_ = n == 0;
@@ -120,8 +115,7 @@ class RawFloatInput {
 
   bool readableSoon() const {
     constexpr int kPollMilliseconds = 100;
-    pollfd waiting{fd_, POLLIN, 0};
-    return ::poll(&waiting, 1, kPollMilliseconds) != 0;  // readable, closed or failed: read() tells which
+    return sys::readableSoon(fd_, kPollMilliseconds);  // readable, closed or failed: the read tells which
   }
 
   [[noreturn]] void fail(int error) const { throw FileProblem(systemProblem("cannot read", shown_, error)); }

@@ -37,7 +37,7 @@ int ExportReport::interrupted() const {
   if (signal == 0) {
     std::cerr << "varnhost: " << label_ << ": " << output_.shown()
               << " was closed by its reader before anything was sent; the export was given up\n";
-    return kExitSignalBase + SIGPIPE;
+    return kExitSignalBase + kBrokenPipeSignal;
   }
   std::cerr << "varnhost: " << label_ << " interrupted by " << signalName(signal) << "; ";
   if (output_.toStandardOutput()) {
@@ -54,7 +54,7 @@ int ExportReport::deliveryStopped(const Delivery& delivery) const {
   if (delivery.outcome == Delivery::Outcome::kReaderClosed) {
     std::cerr << "varnhost: " << label_ << ": " << output_.shown() << " was closed by its reader after " << sent
               << "; the rest was not sent\n";
-    return kExitSignalBase + SIGPIPE;
+    return kExitSignalBase + kBrokenPipeSignal;
   }
   const int signal = InterruptWatch::received();
   std::cerr << "varnhost: " << label_ << " interrupted by " << signalName(signal) << "; " << sent << " reached "

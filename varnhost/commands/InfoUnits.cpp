@@ -1,11 +1,10 @@
 #include "InfoUnits.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "host/FormatChunkProbe.h"
 #include "host/ReadableUnits.h"
+#include "host/SystemCalls.h"
 
 namespace varnhost {
 
@@ -38,9 +37,9 @@ Json formatJson(const std::string& path) {
 }
 
 Json fileSizeOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return nullptr;
-  return static_cast<std::uint64_t>(st.st_size);
+  const std::optional<sys::FileStatus> status = sys::statusOf(path);
+  if (!status) return nullptr;
+  return status->size;
 }
 
 // The size in the largest binary unit that keeps it at least 1, with one decimal.

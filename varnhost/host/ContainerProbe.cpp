@@ -1,9 +1,5 @@
 #include "ContainerProbe.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -12,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "ReadOnlyFile.h"
 #include "wave/ChunkLayouts.h"
 #include "wave/LittleEndian.h"
 
@@ -60,21 +57,16 @@ bool isWordId(std::uint32_t id) {
   return true;
 }
 
-// The file's bytes through one window of pread; a read that fails ends the walk (ReadFailed).
+// The file's bytes through one window of reads at offsets; a read that fails ends the walk (ReadFailed).
 class FileBytes {
  public:
   struct ReadFailed {};
 
-  FileBytes(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
+  FileBytes(const ReadOnlyFile& file, std::uint64_t length) : file_(file), length_(length) {}
   std::uint64_t length() const { return length_; }
 
   void read(std::uint64_t offset, std::span<std::byte> into) const {
-    std::size_t done = 0;
-    while (done < into.size()) {
-      const ssize_t n = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
-      if (n <= 0) throw ReadFailed{};
-      done += static_cast<std::size_t>(n);
-    }
+    if (!file_.readAt(offset, into)) throw ReadFailed{};
   }
 
   std::byte at(std::uint64_t offset) {
@@ -96,7 +88,7 @@ class FileBytes {
   }
 
  private:
-  int fd_;
+  const ReadOnlyFile& file_;
   std::uint64_t length_;
   std::vector<std::byte> window_;
   std::uint64_t start_ = 0;
@@ -232,11 +224,9 @@ class DataChunkCount {
 
 ContainerFacts probeContainer(const std::string& path) {
   ContainerFacts facts;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return facts;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) {
-    FileBytes bytes(fd, static_cast<std::uint64_t>(st.st_size));
+  const ReadOnlyFile file(path);
+  if (const std::optional<std::uint64_t> length = file.length()) {
+    FileBytes bytes(file, *length);
     DataChunkCount dataChunks(bytes);
     try {
       std::array<std::byte, varn::riff_header::kLength> header{};
@@ -249,7 +239,6 @@ ContainerFacts probeContainer(const std::string& path) {
     }
     facts.dataChunks = dataChunks.found();
   }
-  ::close(fd);
   return facts;
 }
 

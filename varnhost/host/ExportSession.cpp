@@ -8,6 +8,7 @@
 
 #include "HostSampleCodec.h"
 #include "Selectors.h"
+#include "SystemCalls.h"
 
 namespace varnhost {
 
@@ -79,7 +80,7 @@ std::int32_t ExportSession::start() {
     throw std::invalid_argument("an export of " + std::to_string(format_.channelCount) + " channels");
   }
   channels_ = static_cast<std::uint32_t>(format_.channelCount);
-  HostWriteStart request(utf16(path_), &format_, nullptr, &session_.sink());
+  HostWriteStart request(sys::pathForPlugIn(path_), &format_, nullptr, &session_.sink());
   const std::int32_t result = session_.call(kSelectorStartWriting, 0, &request);
   if (result != 0) return result;
   handle_ = request.handle;

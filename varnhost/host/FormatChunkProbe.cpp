@@ -1,14 +1,11 @@
 #include "FormatChunkProbe.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdio>
 #include <span>
 
+#include "ReadOnlyFile.h"
 #include "wave/ChunkLayouts.h"
 #include "wave/LittleEndian.h"
 
@@ -20,35 +17,6 @@ using varn::readLE;
 namespace fmt = varn::format_chunk;
 
 constexpr std::uint16_t kTagExtensible = 0xFFFE;
-
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-  std::optional<std::uint64_t> length() const {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
-  }
-  // Exactly into.size() bytes at offset, or false.
-  bool readAt(std::uint64_t offset, std::span<std::byte> into) const {
-    std::size_t done = 0;
-    while (done < into.size()) {
-      const ssize_t n = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
- private:
-  int fd_;
-};
 
 std::string guidText(std::span<const std::byte> guid) {
   namespace g = varn::guid_layout;

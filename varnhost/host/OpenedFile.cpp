@@ -8,6 +8,7 @@
 #include "HostSampleCodec.h"
 #include "HostSession.h"
 #include "Selectors.h"
+#include "SystemCalls.h"
 
 namespace varnhost {
 
@@ -53,7 +54,7 @@ OpenedFile::~OpenedFile() {
 }
 
 void OpenedFile::open(const std::string& path) {
-  HostOpenFile request(utf16(path), nullptr, &sink_);
+  HostOpenFile request(sys::pathForPlugIn(path), nullptr, &sink_);
   result_ = call_(kSelectorOpenForReading, 0, &request);
   if (result_ != 0) return;
   handle_ = request.handle;

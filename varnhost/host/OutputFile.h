@@ -1,6 +1,6 @@
 #pragma once
 // A file the host writes in large pieces (decoded samples, extracted blocks), or standard output for "-":
-// created or truncated at construction, each write(2) looping only over short writes, so one chunk is one system call.
+// created or truncated at construction, each write looping only over short writes, so one chunk is one system call.
 #include <cstddef>
 #include <string>
 

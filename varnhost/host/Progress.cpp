@@ -1,7 +1,8 @@
 #include "Progress.h"
 
 #include <cstdio>
-#include <unistd.h>
+
+#include "SystemCalls.h"
 
 namespace varnhost {
 
@@ -62,7 +63,7 @@ std::string progressLine(const std::string& label, std::uint64_t done, std::uint
 }
 
 Progress::Progress(std::string label, std::uint64_t total)
-    : label_(std::move(label)), total_(total), active_(total > 0 && ::isatty(STDERR_FILENO) == 1) {}
+    : label_(std::move(label)), total_(total), active_(total > 0 && sys::isTerminal(sys::kStandardError)) {}
 
 // Work cut short leaves the bar where it stopped, on a line of its own.
 Progress::~Progress() { stop(); }

@@ -1,16 +1,8 @@
 #include "StandardStreams.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -19,6 +11,7 @@
 #include "FileProblem.h"
 #include "HostObjects.h"
 #include "OutputFile.h"
+#include "SystemCalls.h"
 #include "tovcore/File.h"
 
 namespace varnhost {
@@ -30,21 +23,21 @@ constexpr const char* kStandardOutput = "standard output";
 
 // A pipe, FIFO or socket: nothing the plug-in can seek in.
 bool isStream(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+  const std::optional<sys::FileStatus> status = sys::statusOf(path);
+  return status && status->kind == sys::FileKind::kStream;
 }
 
 // Something that exists and is neither a file the plug-in may replace nor a folder: a device or a FIFO.
 bool isSpecial(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  const std::optional<sys::FileStatus> status = sys::statusOf(path);
+  return status && status->kind != sys::FileKind::kRegular && status->kind != sys::FileKind::kFolder;
 }
 
 // Everything from one descriptor to the other, through a buffer (sendfile needs a file to read from).
 void copyStream(int from, int to, const std::string& fromShown, const std::string& toShown) {
   std::array<char, 1 << 16> buffer;
   for (;;) {
-    const ssize_t n = ::read(from, buffer.data(), buffer.size());
+    const long long n = sys::readSome(from, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw FileProblem(systemProblem("cannot read", fromShown, errno));
     if (n == 0) return;
@@ -60,26 +53,26 @@ constexpr std::size_t kDeliveryPiece = std::size_t{8} << 20;
 // signal interrupts returns what it wrote; `stop` is asked then and between pieces.
 Delivery copySpool(int from, int to, const std::string& toShown, const std::function<bool()>& stop) {
   Delivery delivery;
-  struct stat st {};
-  if (::fstat(from, &st) == 0) delivery.total = static_cast<std::uint64_t>(st.st_size);
+  if (const std::optional<sys::FileStatus> status = sys::statusOf(from)) delivery.total = status->size;
   std::vector<char> buffer;  // only where sendfile cannot write to the target
   for (;;) {
     if (stop()) {
       delivery.outcome = Delivery::Outcome::kInterrupted;
       return delivery;
     }
-    auto offset = static_cast<off_t>(delivery.sent);
-    ssize_t n = 0;
+    const std::uint64_t offset = delivery.sent;
+    long long n = 0;
     if (buffer.empty()) {
-      n = ::sendfile(to, from, &offset, kDeliveryPiece);
-      if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
+      const std::optional<long long> sent = sys::sendFile(to, from, offset, kDeliveryPiece);
+      if (!sent) {
         buffer.resize(std::size_t{1} << 16);
         continue;
       }
+      n = *sent;
     } else {
-      const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+      const long long got = sys::readAt(from, buffer.data(), buffer.size(), offset);
       if (got < 0 && errno != EINTR) throw FileProblem(systemProblem("cannot read", "the spool file", errno));
-      n = got > 0 ? ::write(to, buffer.data(), static_cast<std::size_t>(got)) : got;
+      n = got > 0 ? sys::writeSome(to, buffer.data(), static_cast<std::size_t>(got)) : got;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EPIPE) {
@@ -100,31 +93,15 @@ std::filesystem::path spoolFolder() {
 
 constexpr std::string_view kSpoolPrefix = "varnhost-";
 constexpr std::string_view kSpoolName = "stdout.wav";
-
-// The files in a spool folder of ours (the spool, and whatever the plug-in made beside it), then the folder.
-// Entries are removed relative to the folder, opened without following a link, so nothing outside it is hit.
-void removeSpoolFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  if (DIR* dir = ::fdopendir(fd)) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") ::unlinkat(fd, entry->d_name, 0);
-    }
-    ::closedir(dir);
-  } else {
-    ::close(fd);
-  }
-  ::rmdir(folder.c_str());
-}
+constexpr std::string_view kInputSpoolName = "stdin.wav";  // where a copy of input needs a name
 
 // The process number in a spool folder's name "varnhost-PID-XXXXXX", if it is one.
-std::optional<pid_t> spoolOwner(std::string_view name) {
+std::optional<long long> spoolOwner(std::string_view name) {
   if (!name.starts_with(kSpoolPrefix)) return std::nullopt;
   name.remove_prefix(kSpoolPrefix.size());
   const std::size_t dash = name.find('-');
   if (dash == std::string_view::npos || name.size() - dash - 1 != 6) return std::nullopt;
-  pid_t pid = 0;
+  long long pid = 0;
   const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
   if (error != std::errc{} || end != name.data() + dash || pid <= 0) return std::nullopt;
   return pid;
@@ -133,59 +110,72 @@ std::optional<pid_t> spoolOwner(std::string_view name) {
 // Spool folders of ours whose process is gone (a SIGKILL gives no chance to clean up). A process of that
 // number that still runs, whoever's, keeps its folder.
 void removeStaleSpools(const std::filesystem::path& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
   std::vector<std::string> stale;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::optional<pid_t> owner = spoolOwner(entry->d_name);
-    if (!owner || *owner == ::getpid() || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-        st.st_uid == ::geteuid()) {
-      stale.push_back((folder / entry->d_name).string());
-    }
+  for (const std::string& name : sys::folderEntries(folder.string())) {
+    const std::optional<long long> owner = spoolOwner(name);
+    if (!owner || *owner == sys::processId() || sys::processRuns(*owner)) continue;
+    const std::string path = (folder / name).string();
+    if (sys::isOwnFolder(path)) stale.push_back(path);
   }
-  ::closedir(dir);
-  for (const std::string& path : stale) removeSpoolFolder(path);
+  for (const std::string& path : stale) sys::removeFolder(path);
+}
+
+// A folder of varnhost's own for a spool: the path names nothing in it until a file is made there, and no other
+// user can reach it.
+std::string makeSpoolFolder() {
+  const std::filesystem::path folder = spoolFolder();
+  removeStaleSpools(folder);
+  const std::string prefix = (folder / (std::string(kSpoolPrefix) + std::to_string(sys::processId()) + "-")).string();
+  std::string made = sys::makeUniqueFolder(prefix);
+  if (made.empty()) throw FileProblem(systemProblem("cannot make a temporary folder in", folder.string(), errno));
+  return made;
 }
 
 }  // namespace
 
 bool namesSameFile(const std::string& a, const std::string& b) {
-  const auto identity = [](const std::string& name, struct stat& st) {
-    const std::string native = tovcore::File(utf16(name)).NativePath();
-    return !native.empty() && ::stat(native.c_str(), &st) == 0;
+  // The name the plug-in's File makes of the text: nothing when it has no exact form.
+  const auto identity = [](const std::string& name) -> std::optional<sys::FileStatus> {
+    if (tovcore::File(utf16(name)).NativePath().empty()) return std::nullopt;
+    return sys::statusOf(name);
   };
-  struct stat first {};
-  struct stat second {};
-  return identity(a, first) && identity(b, second) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  const std::optional<sys::FileStatus> first = identity(a);
+  const std::optional<sys::FileStatus> second = identity(b);
+  return first && second && first->volume == second->volume && first->identity == second->identity;
 }
 
 InputPath::InputPath(const std::string& argument) : path_(argument), shown_(argument) {
   const bool standard = namesStandardStream(argument);
   if (!standard && !isStream(argument)) return;
   if (standard) shown_ = kStandardInput;
-  const std::string folder = spoolFolder().string();
-  // Unnamed: nothing is left behind however the program ends. The plug-in opens it again by its /proc name.
-  spool_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  std::string folder = spoolFolder().string();
+  std::string spoolPath;
+  if constexpr (sys::kUnnamedFiles) {
+    spool_ = sys::openUnnamedFile(folder, spoolPath);
+  } else {
+    spoolFolder_ = folder = makeSpoolFolder();
+    spoolPath = folder + "/" + std::string(kInputSpoolName);
+    spool_ = sys::openForWriting(spoolPath, true);
+  }
   if (spool_ < 0) throw FileProblem(systemProblem("cannot make a temporary file in", folder, errno));
-  int from = STDIN_FILENO;
+  int from = sys::kStandardInput;
   if (!standard) {
-    from = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC);
+    from = sys::openForReading(argument);
     if (from < 0) throw FileProblem(systemProblem("cannot read", shown_, errno));
   }
   try {
     copyStream(from, spool_, shown_, "a temporary file in " + folder);
   } catch (...) {
-    if (!standard) ::close(from);
+    if (!standard) sys::closeFile(from);
     throw;
   }
-  if (!standard) ::close(from);
-  path_ = "/proc/self/fd/" + std::to_string(spool_);
+  if (!standard) sys::closeFile(from);
+  path_ = spoolPath;
 }
 
 InputPath::~InputPath() {
-  if (spool_ >= 0) ::close(spool_);
+  if (spool_ >= 0) sys::closeFile(spool_);
+  if (!spoolFolder_.empty()) sys::removeFolder(spoolFolder_);
 }
 
 OutputPath::OutputPath(const std::string& argument) : target_(argument), path_(argument), shown_(argument) {
@@ -194,18 +184,12 @@ OutputPath::OutputPath(const std::string& argument) : target_(argument), path_(a
   if (standard) shown_ = kStandardOutput;
   // Named, because the plug-in writes by path; in a folder of its own, so that the path names nothing until
   // the plug-in makes the file (written in place) and no other user can reach it.
-  const std::filesystem::path folder = spoolFolder();
-  removeStaleSpools(folder);
-  std::string name = (folder / (std::string(kSpoolPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
-  if (::mkdtemp(name.data()) == nullptr) {
-    throw FileProblem(systemProblem("cannot make a temporary folder in", folder.string(), errno));
-  }
-  spoolFolder_ = name;
-  spool_ = path_ = name + "/" + std::string(kSpoolName);
+  spoolFolder_ = makeSpoolFolder();
+  spool_ = path_ = spoolFolder_ + "/" + std::string(kSpoolName);
 }
 
 OutputPath::~OutputPath() {
-  if (!spoolFolder_.empty()) removeSpoolFolder(spoolFolder_);
+  if (!spoolFolder_.empty()) sys::removeFolder(spoolFolder_);
 }
 
 std::string OutputPath::writtenShown() const {
@@ -214,24 +198,23 @@ std::string OutputPath::writtenShown() const {
 
 bool OutputPath::readerGone() const {
   if (!namesStandardStream(target_)) return false;
-  pollfd out{STDOUT_FILENO, 0, 0};
-  return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+  return sys::readerGone(sys::kStandardOutput);
 }
 
 Delivery OutputPath::deliver(const std::function<bool()>& stop) {
   if (spool_.empty()) return {};
-  const int from = ::open(spool_.c_str(), O_RDONLY | O_CLOEXEC);
+  const int from = sys::openForReading(spool_);
   if (from < 0) throw FileProblem(systemProblem("cannot read", spool_, errno));
   const bool standard = namesStandardStream(target_);
-  const int to = standard ? STDOUT_FILENO : ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+  const int to = standard ? sys::kStandardOutput : sys::openForWriting(target_, false);
   if (to < 0) {
     const int error = errno;
-    ::close(from);
+    sys::closeFile(from);
     throw FileProblem(systemProblem("cannot write", shown_, error));
   }
   const auto closeBoth = [&] {
-    ::close(from);
-    if (!standard) ::close(to);
+    sys::closeFile(from);
+    if (!standard) sys::closeFile(to);
   };
   try {
     const Delivery delivery = copySpool(from, to, shown_, stop);

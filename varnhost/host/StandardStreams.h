@@ -20,7 +20,8 @@ bool namesSameFile(const std::string& a, const std::string& b);
 // An input argument as the plug-in reads it.
 class InputPath {
  public:
-  // Copies standard input, or a pipe, into an unnamed temporary file; throws FileProblem when that fails.
+  // Copies standard input, or a pipe, into an unnamed temporary file (on Windows a named one in a spool folder
+  // of its own, as output's); throws FileProblem when that fails.
   explicit InputPath(const std::string& argument);
   ~InputPath();
   InputPath(const InputPath&) = delete;
@@ -35,6 +36,7 @@ class InputPath {
   std::string path_;
   std::string shown_;
   int spool_ = -1;
+  std::string spoolFolder_;  // where the system has no unnamed files: the named copy's folder
 };
 
 // How far a delivery to standard output (or a device or FIFO) got.
@@ -46,7 +48,7 @@ struct Delivery {
 };
 
 // An output argument as the plug-in writes it. For a stream the plug-in writes a spool file in a folder of
-// varnhost's own in $TMPDIR, "varnhost-PID-XXXXXX" (mode 0700), where the file does not exist before the
+// varnhost's own in $TMPDIR (%TEMP% on Windows), "varnhost-PID-XXXXXX" (mode 0700), where the file does not exist before the
 // plug-in makes it: it is written in place, with no replacement beside it. The folder goes when the OutputPath
 // does; one that a killed process left is removed by the next OutputPath of a stream, once no process of that
 // number runs.
