@@ -32,8 +32,7 @@ CommandResult inFolder(const ScratchDir& scratch, const std::string& command) {
 TEST(BytesThroughStandardStreams, CrLfAndCtrlZPassUnchangedBothWays) {
   ScratchDir scratch;
   const Bytes samples = textModeBytes();
-  writeFile(scratch.path("in.wav"),
-            WavBuilder()
+  writeFile(scratch.path("in.wav"), WavBuilder()
                                         .chunk("fmt ", fmtPayload(1, 2, 8000, 4, 16))
                                         .chunk("iXML", samples)  // a block to extract, of those bytes too
                                         .chunk("data", samples)
@@ -94,9 +93,8 @@ TEST(NamesBeyondTheBmp, ReachTheFileOfThatName) {
   const CommandResult info = inFolder(scratch, v + " info " + q(tone));
   ASSERT_EQ(info.status, 0) << info.err;
   EXPECT_EQ(info.out.rfind(tone + "\n  description:  Waveform Audio 16-bit Integer\n", 0), 0) << info.out;
-  const CommandResult convert =
-      inFolder(scratch, v + " convert " + q(scratch.path(tone)) + " " + q(scratch.path(converted)) +
-                            " --sample-type f32");
+  const CommandResult convert = inFolder(
+      scratch, v + " convert " + q(scratch.path(tone)) + " " + q(scratch.path(converted)) + " --sample-type f32");
   ASSERT_EQ(convert.status, 0) << convert.err;
   EXPECT_TRUE(std::filesystem::exists(scratch.path(converted)));
   const CommandResult refused = inFolder(scratch, v + " info " + q("missing " + clef + ".wav"));

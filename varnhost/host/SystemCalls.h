@@ -20,7 +20,7 @@ inline constexpr int kStandardError = 2;
 enum class FileKind {
   kRegular,
   kFolder,
-  kStream,  // a pipe, FIFO or socket: nothing to seek in
+  kStream,       // a pipe, FIFO or socket: nothing to seek in
   kBlockDevice,  // a disk the plug-in may read as a file
   kDevice,       // a character device, a console
 };

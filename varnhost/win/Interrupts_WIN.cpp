@@ -17,17 +17,14 @@ std::atomic<int> sReceived{0};
 BOOL WINAPI noteEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      sReceived = kInterruptSignal;
-      return TRUE;
+    case CTRL_BREAK_EVENT: sReceived = kInterruptSignal; return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       sReceived = kHangUpSignal;
       ::Sleep(INFINITE);
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -38,9 +35,7 @@ InterruptWatch::InterruptWatch() {
   ::SetConsoleCtrlHandler(noteEvent, TRUE);
 }
 
-InterruptWatch::~InterruptWatch() {
-  ::SetConsoleCtrlHandler(noteEvent, FALSE);
-}
+InterruptWatch::~InterruptWatch() { ::SetConsoleCtrlHandler(noteEvent, FALSE); }
 
 int InterruptWatch::received() { return sReceived; }
 
@@ -48,14 +43,10 @@ void ignoreBrokenPipes() {}
 
 std::string signalName(int signal) {
   switch (signal) {
-    case kHangUpSignal:
-      return "SIGHUP";
-    case kInterruptSignal:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    default:
-      return "signal " + std::to_string(signal);
+    case kHangUpSignal: return "SIGHUP";
+    case kInterruptSignal: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "signal " + std::to_string(signal);
   }
 }
 

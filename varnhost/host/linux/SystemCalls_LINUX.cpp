@@ -23,11 +23,11 @@ namespace {
 
 FileStatus statusFrom(const struct stat& st) {
   FileStatus status;
-  status.kind = S_ISREG(st.st_mode)                           ? FileKind::kRegular
-                : S_ISDIR(st.st_mode)                         ? FileKind::kFolder
+  status.kind = S_ISREG(st.st_mode)                            ? FileKind::kRegular
+                : S_ISDIR(st.st_mode)                          ? FileKind::kFolder
                 : S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? FileKind::kStream
-                : S_ISBLK(st.st_mode)                         ? FileKind::kBlockDevice
-                                                              : FileKind::kDevice;
+                : S_ISBLK(st.st_mode)                          ? FileKind::kBlockDevice
+                                                               : FileKind::kDevice;
   status.size = static_cast<std::uint64_t>(st.st_size);
   status.volume = static_cast<std::uint64_t>(st.st_dev);
   status.identity = static_cast<std::uint64_t>(st.st_ino);

@@ -22,45 +22,32 @@ int errnoOf(DWORD error) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
+    case ERROR_BAD_NET_NAME: return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
+    case ERROR_WRITE_PROTECT: return EACCES;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-      return EEXIST;
+    case ERROR_FILE_EXISTS: return EEXIST;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
     case ERROR_PIPE_NOT_CONNECTED:  // Wine's word for a Linux pipe whose reader has gone
       return EPIPE;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_DIR_NOT_EMPTY:
-      return ENOTEMPTY;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_NOT_SAME_DEVICE:
-      return EXDEV;
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_PARAMETER:
-      return EINVAL;
+    case ERROR_INVALID_PARAMETER: return EINVAL;
     case ERROR_CALL_NOT_IMPLEMENTED:
-    case ERROR_NOT_SUPPORTED:
-      return ENOSYS;
-    default:
-      return EIO;
+    case ERROR_NOT_SUPPORTED: return ENOSYS;
+    default: return EIO;
   }
 }
 
@@ -126,15 +113,9 @@ std::optional<FileStatus> statusOfHandle(HANDLE handle) {
       status.identity = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
       return status;
     }
-    case FILE_TYPE_PIPE:
-      status.kind = FileKind::kStream;
-      return status;
-    case FILE_TYPE_CHAR:
-      status.kind = FileKind::kDevice;
-      return status;
-    default:
-      errno = EBADF;
-      return std::nullopt;
+    case FILE_TYPE_PIPE: status.kind = FileKind::kStream; return status;
+    case FILE_TYPE_CHAR: status.kind = FileKind::kDevice; return status;
+    default: errno = EBADF; return std::nullopt;
   }
 }
 
@@ -217,10 +198,8 @@ bool readableSoon(int fd, int milliseconds) {
         ::Sleep(kLook);
       }
     }
-    case FILE_TYPE_CHAR:
-      return ::WaitForSingleObject(handle, static_cast<DWORD>(milliseconds)) != WAIT_TIMEOUT;
-    default:
-      return true;
+    case FILE_TYPE_CHAR: return ::WaitForSingleObject(handle, static_cast<DWORD>(milliseconds)) != WAIT_TIMEOUT;
+    default: return true;
   }
 }
 
