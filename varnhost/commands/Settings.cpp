@@ -14,9 +14,7 @@
 #include "host/Selectors.h"
 #include "tovui/DialogPresenter.h"
 #include "tovui/TerminalPresenter.h"
-#if VARNHOST_WINDOW_PRESENTER
 #include "tovui/WindowPresenter.h"
-#endif
 
 namespace varnhost {
 
@@ -28,23 +26,6 @@ struct SettingsOptions {
   std::string presenter = "auto";
 };
 
-// A build without the window presenter (Windows, until its toolkit is built there) has no display to show on.
-bool windowShown() {
-#if VARNHOST_WINDOW_PRESENTER
-  return tovui::ui::WindowPresenter::DisplayAvailable();
-#else
-  return false;
-#endif
-}
-
-std::unique_ptr<tovui::ui::DialogPresenter> windowPresenter() {
-#if VARNHOST_WINDOW_PRESENTER
-  return std::make_unique<tovui::ui::WindowPresenter>();
-#else
-  return nullptr;
-#endif
-}
-
 bool displayNamed() {
   const char* display = std::getenv("DISPLAY");
   return display != nullptr && *display != '\0';
@@ -54,7 +35,9 @@ bool displayNamed() {
 // terminal otherwise; nothing, with the exit code, when the one asked for cannot show the dialog.
 std::unique_ptr<tovui::ui::DialogPresenter> choosePresenter(const std::string& choice, int& exitCode) {
   const bool wantWindow = choice == "window" || (choice == "auto" && displayNamed());
-  if (wantWindow && windowShown()) return windowPresenter();
+  if (wantWindow && tovui::ui::WindowPresenter::DisplayAvailable()) {
+    return std::make_unique<tovui::ui::WindowPresenter>();
+  }
   if (choice == "window") {
     const char* display = std::getenv("DISPLAY");
     std::cerr << "varnhost: no display to show the dialog on (DISPLAY "
