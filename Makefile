@@ -22,7 +22,7 @@ DEB_PACKAGES += strace
 # The Windows build: the cross compiler, windres, and Wine to run its tests.
 WINDOWS_DEB_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 wine libz-mingw-w64-dev
 
-.PHONY: all deps build test asan asan-test fuzz windows windows-deps windows-check windows-package demo check bench install package format format-check clean
+.PHONY: all deps build test asan asan-test fuzz windows windows-deps windows-check windows-package demo check bench install debian-packages package format format-check clean
 
 all: build
 
@@ -120,8 +120,11 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian packages varnwav and varnwav-dev of that tree under /usr, in $(BUILD)/packages/; lintian passes them.
-package: build windows
+debian-packages: build
 	./dist/debian/make-packages $(BUILD)
+
+# Every package: the Debian ones and the zip for a Windows host, $(WINDOWS_BUILD)/packages/varnwav-VERSION-win64.zip.
+package: debian-packages windows
 
 # The C++ sources under version control, in the style of .clang-format (Debian's clang-format 14).
 CLANG_FORMAT ?= clang-format-14

@@ -302,7 +302,8 @@ TEST(DebianPackage, InstallsIntoAScratchRootRunsAndPassesLintian) {
   requireTool("dpkg-shlibdeps");
   requireTool("lintian");
   ScratchDir scratch;
-  const CommandResult made = runCommand("make -s -C " + shellQuote(kSource) + " package BUILD=" + shellQuote(kBuild));
+  const CommandResult made =
+      runCommand("make -s -C " + shellQuote(kSource) + " debian-packages BUILD=" + shellQuote(kBuild));
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   const std::string full = kVersion + "-1";
   const fs::path deb = fs::path(kBuild) / "packages" / ("varnwav_" + full + "_amd64.deb");
