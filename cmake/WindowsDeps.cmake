@@ -23,6 +23,7 @@ set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 set(_deps_built ${VARNWAV_WINDOWS_DEPS_PREFIX}/built)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_deps_built})
 file(READ ${_deps_built} _deps_built_now)
+string(SHA256 _deps_built_now "${_deps_built_now}")  # a cache value of one line
 if(NOT _deps_built_now STREQUAL "${VARNWAV_WINDOWS_DEPS_BUILT}")
   get_cmake_property(_cached CACHE_VARIABLES)
   list(FILTER _cached INCLUDE REGEX "^__pkg_config_checked_")

@@ -12,6 +12,7 @@
 #include "VarnValues.h"
 #include "host/HostSession.h"
 #include "host/Selectors.h"
+#include "host/SystemCalls.h"
 #include "tovui/DialogPresenter.h"
 #include "tovui/TerminalPresenter.h"
 #include "tovui/WindowPresenter.h"
@@ -26,29 +27,22 @@ struct SettingsOptions {
   std::string presenter = "auto";
 };
 
-bool displayNamed() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
-// The presenter the user asked for, or for auto a window when DISPLAY names a display that answers and the
-// terminal otherwise; nothing, with the exit code, when the one asked for cannot show the dialog.
+// The presenter the user asked for, or for auto a window when a named display answers (DISPLAY on Linux, the
+// desktop on Windows) and the terminal otherwise; nothing, with the exit code, when the one asked for cannot show the dialog.
 std::unique_ptr<tovui::ui::DialogPresenter> choosePresenter(const std::string& choice, int& exitCode) {
-  const bool wantWindow = choice == "window" || (choice == "auto" && displayNamed());
+  const bool wantWindow = choice == "window" || (choice == "auto" && sys::displayNamed());
   if (wantWindow && tovui::ui::WindowPresenter::DisplayAvailable()) {
     return std::make_unique<tovui::ui::WindowPresenter>();
   }
   if (choice == "window") {
-    const char* display = std::getenv("DISPLAY");
-    std::cerr << "varnhost: no display to show the dialog on (DISPLAY "
-              << (displayNamed() ? std::string("is ") + display + ", which does not answer" : "is not set") << ")\n";
+    std::cerr << "varnhost: no display to show the dialog on (" << sys::whyNoDisplay() << ")\n";
     exitCode = kExitNoDisplay;
     return nullptr;
   }
   auto terminal = std::make_unique<tovui::ui::TerminalPresenter>();
   if (!terminal->Available()) {
-    std::cerr << "varnhost: no terminal to show the dialog on (/dev/tty cannot be opened as a terminal)"
-              << (choice == "auto" ? ", and no display (DISPLAY is not set or does not answer)" : "") << '\n';
+    std::cerr << "varnhost: no terminal to show the dialog on (" << sys::whyNoTerminal() << ")"
+              << (choice == "auto" ? ", and " + sys::whyNeitherDisplay() : "") << '\n';
     exitCode = kExitNoTerminal;
     return nullptr;
   }
@@ -97,7 +91,8 @@ const CommandRegistration kSettings{
           ->check(wholeNumberIn(INT32_MIN, INT32_MAX))
           ->capture_default_str();
       cmd->add_option("--presenter", o->presenter,
-                      "window, terminal, or auto: a window when DISPLAY names a display, else the terminal")
+                      "window, terminal, or auto: a window when a display answers (DISPLAY on Linux), else the "
+                      "terminal")
           ->check(CLI::IsMember({"auto", "window", "terminal"}))
           ->capture_default_str();
       cmd->callback([&options, &exitCode, o] { exitCode = runSettings(options, *o); });

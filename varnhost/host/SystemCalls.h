@@ -109,6 +109,15 @@ bool processRuns(long long pid);
 // slashes, and the plug-in would then replace the file without keeping its access list).
 std::u16string pathForPlugIn(const std::string& path);
 
+// The settings dialog's choice of a window: whether the user has named a display for windows (on Linux DISPLAY
+// is set; on Windows there is always the desktop, and WindowPresenter::DisplayAvailable says whether this
+// process may use it), and, in this platform's words, why no window or terminal dialog could be shown.
+bool displayNamed();
+std::string whyNoDisplay();
+std::string whyNoTerminal();
+// What auto adds when neither could be shown.
+std::string whyNeitherDisplay();
+
 // "No such file or directory", say: the C library's words for errno.
 std::string errorText(int error);
 

@@ -202,6 +202,20 @@ bool processRuns(long long pid) {
 
 std::u16string pathForPlugIn(const std::string& path) { return tovcore::UTF8ToUTF16(path); }
 
+bool displayNamed() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
+std::string whyNoDisplay() {
+  return displayNamed() ? std::string("DISPLAY is ") + std::getenv("DISPLAY") + ", which does not answer"
+                        : "DISPLAY is not set";
+}
+
+std::string whyNoTerminal() { return "/dev/tty cannot be opened as a terminal"; }
+
+std::string whyNeitherDisplay() { return "no display (DISPLAY is not set or does not answer)"; }
+
 std::string errorText(int error) { return std::strerror(error); }
 
 }  // namespace varnhost::sys

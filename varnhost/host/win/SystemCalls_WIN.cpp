@@ -375,4 +375,12 @@ std::u16string pathForPlugIn(const std::string& path) {
 
 std::string errorText(int error) { return std::strerror(error); }
 
+bool displayNamed() { return true; }
+
+std::string whyNoDisplay() { return "this process has no visible desktop to show a window on"; }
+
+std::string whyNoTerminal() { return "this process has no console"; }
+
+std::string whyNeitherDisplay() { return "no desktop to show a window on"; }
+
 }  // namespace varnhost::sys
