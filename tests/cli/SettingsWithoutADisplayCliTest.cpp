@@ -15,7 +15,8 @@ TEST(SettingsWithoutADisplay, AWindowAskedForSaysWhyInThePlatformsWords) {
   const bool windowsHost = varnhostCommand().find(".exe") != std::string::npos;
   const std::string reason =
       windowsHost ? "this process has no visible desktop to show a window on" : "DISPLAY is not set";
-  const CommandResult run = runCommand("env -u DISPLAY " + varnhostCommand() + " settings --presenter window </dev/null");
+  const CommandResult run =
+      runCommand("env -u DISPLAY " + varnhostCommand() + " settings --presenter window </dev/null");
   EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("no display to show the dialog on (" + reason + ")"), std::string::npos) << run.err;
